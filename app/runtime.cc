@@ -1,0 +1,114 @@
+#include "app/runtime.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+
+namespace app {
+
+namespace {
+
+void check(PyStatus status) {
+  if (PyStatus_Exception(status)) {
+    throw std::runtime_error(status.err_msg != nullptr ? status.err_msg : "cannot start Python");
+  }
+}
+
+std::string executable_directory() {
+  std::string path(4096, '\0');
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n < 0) throw std::runtime_error(std::string("cannot find the executable: ") + std::strerror(errno));
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.rfind('/'));
+}
+
+}  // namespace
+
+std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv) {
+  const std::string environment = executable_directory() + "/runtime";
+  struct stat st{};
+  if (::stat((environment + "/pyvenv.cfg").c_str(), &st) != 0) {
+    throw std::runtime_error("the Python environment is missing: " + environment);
+  }
+
+  PyPreConfig preconfig;
+  PyPreConfig_InitIsolatedConfig(&preconfig);
+  preconfig.utf8_mode = 1;
+  check(Py_PreInitialize(&preconfig));
+
+  PyConfig config;
+  PyConfig_InitIsolatedConfig(&config);
+  config.install_signal_handlers = 1;
+  config.write_bytecode = 0;
+  PyStatus status = PyConfig_SetBytesString(&config, &config.executable,
+                                            (environment + "/bin/python3.11").c_str());
+  if (PyStatus_Exception(status)) PyConfig_Clear(&config);
+  check(status);
+  // Takes ownership of the config; the program's directory stays off sys.path.
+  return std::make_unique<py::scoped_interpreter>(&config, argc, argv, false);
+}
+
+void load_modules() {
+  py::module_::import("site");
+  py::module_::import("sys");
+  py::module_::import("os");
+  py::module_::import("pypdf");
+}
+
+namespace {
+
+void print_failure(py::error_already_set& failure) {
+  failure.restore();
+  if (PyErr_ExceptionMatches(PyExc_SystemExit)) {
+    // PyErr_Print would end the process here; a SystemExit is reported like any failure.
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    PyErr_Display(type, value, traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+  } else {
+    PyErr_Print();
+  }
+}
+
+void flush_stdout() {
+  py::module_::import("sys").attr("stdout").attr("flush")();
+}
+
+}  // namespace
+
+int run_reporting_failure(void (*body)()) {
+  try {
+    body();
+    flush_stdout();
+    return 0;
+  } catch (py::error_already_set& failure) {
+    print_failure(failure);
+  } catch (const std::exception& failure) {
+    PyErr_SetString(PyExc_RuntimeError, failure.what());
+    PyErr_Print();
+  }
+  // What was printed before the failure still goes out; a stdout that cannot take it is
+  // already part of the failure being reported.
+  try {
+    flush_stdout();
+  } catch (py::error_already_set&) {
+  }
+  return 1;
+}
+
+}  // namespace app

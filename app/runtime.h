@@ -1,0 +1,29 @@
+// Start-up of the embedded Python runtime, once per process.
+#pragma once
+
+#include <pybind11/embed.h>
+
+#include <memory>
+
+namespace app {
+
+namespace py = pybind11;
+
+// Starts the runtime from the Python environment runtime/ that sits beside the real executable
+// (symlinks resolved), so that only that environment's packages are importable, never the
+// system's. The runtime is isolated from the user's Python set-up: PYTHON* variables, the user
+// site, the current directory and the program's directory change nothing. Text is UTF-8 under
+// any locale (undecodable bytes are surrogate-escaped), Ctrl+C raises KeyboardInterrupt, no
+// bytecode is written. sys.argv is `argv` unchanged. The runtime ends when the returned guard
+// is destroyed; throws std::runtime_error when it cannot start.
+std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv);
+
+// Imports site, sys, os and pypdf, in that order. Raises error_already_set when one is missing.
+void load_modules();
+
+// Runs `body`; when it raises, writes the runtime's failure report (trace, kind, message) to
+// standard error. Returns the exit status: 0 when `body` returned and standard output could be
+// flushed, 1 otherwise.
+int run_reporting_failure(void (*body)());
+
+}  // namespace app

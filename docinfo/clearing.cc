@@ -1,0 +1,30 @@
+#include "docinfo/clearing.h"
+
+#include "console/console.h"
+#include "docinfo/listing.h"
+#include "docinfo/output_copy.h"
+#include "pdfbridge/pypdf.h"
+
+namespace docinfo {
+
+void clear(py::handle full_path) {
+  console::print("メタデータを削除します↓");
+  py::object pdf_output = pdfbridge::clone_writer(full_path);
+
+  py::str empty("");
+  for (py::handle k : pdfbridge::info_keys(pdfbridge::document_info(pdf_output))) {
+    pdfbridge::set_info_entry(pdf_output, k, empty);
+  }
+  console::print("metadata deleted.");
+
+  pdfbridge::set_info_entry(pdf_output, py::str("/Author"), py::str("e"));
+  pdfbridge::drop_xmp_and_unreferenced(pdf_output);
+
+  replace_file(output_copy_path(full_path),
+               [&](py::handle file) { pdfbridge::write(pdf_output, file); });
+  pdfbridge::close(pdf_output);
+
+  read_back(full_path);
+}
+
+}  // namespace docinfo

@@ -1,0 +1,26 @@
+#include "docinfo/listing.h"
+
+#include "console/console.h"
+#include "docinfo/output_copy.h"
+#include "pdfbridge/pypdf.h"
+
+namespace docinfo {
+
+void display(py::handle path) {
+  console::print("メタデータを表示します↓");
+  py::object pdf = pdfbridge::open_reader(path);
+  // The dictionary is read once: pypdf copies all of it on every read.
+  py::object info = pdfbridge::document_info(pdf);
+  py::object print = console::print_function();
+  py::str colon(":");
+  for (py::handle k : pdfbridge::info_keys(info)) {
+    py::str value(pdfbridge::info_value(info, k));
+    print(console::terminal_safe(k), colon, console::terminal_safe(value));
+  }
+}
+
+void read_back(py::handle full_path) {
+  display(output_copy_path(full_path));
+}
+
+}  // namespace docinfo

@@ -1,0 +1,66 @@
+// Test support for the C++ units: hand-written PDF files, scratch directories and captured
+// console output. The test binaries' main starts the same embedded runtime as the tool.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+namespace py = pybind11;
+
+// A small PDF file: object 1 the catalog, 2 an empty page tree, 3 the document information
+// dictionary (named in the trailer only when `info` is set), then `objects` from number 4 on.
+struct Pdf {
+  std::string header = "%PDF-1.4";
+  bool has_info = true;
+  std::string info;           // body of the /Info dictionary, e.g. "/Author (A) /Title (T)"
+  std::string catalog_extra;  // more catalog entries, e.g. "/Metadata 4 0 R"
+  std::vector<std::string> objects;
+
+  // Returns the file's bytes, with a correct cross-reference table.
+  std::string bytes() const;
+};
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `bytes` to the file `name` in the directory; returns its path.
+  std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Returns the bytes of the file at `path`.
+std::string read_file(const std::filesystem::path& path);
+
+// Returns `path` as a path text of the runtime.
+py::str py_path(const std::filesystem::path& path);
+
+// Replaces the runtime's sys.stdout with an in-memory text stream while alive.
+class CapturedStdout {
+ public:
+  CapturedStdout();
+  ~CapturedStdout();
+  CapturedStdout(const CapturedStdout&) = delete;
+  CapturedStdout& operator=(const CapturedStdout&) = delete;
+
+  // Returns what was written so far.
+  std::string text() const;
+
+ private:
+  py::object original_;
+  py::object buffer_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the tool into build/ with Debian's Python 3.11.
+# Configuring also makes build/dev, the Python environment for building and testing;
+# building makes build/runtime, the environment the tool embeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build
