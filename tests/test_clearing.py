@@ -1,0 +1,131 @@
+"""Clearing (reply "d"): the output copy beside the input, and what it holds."""
+
+import hashlib
+import os
+import resource
+import shutil
+import tempfile
+from pathlib import Path
+
+import pytest
+from pypdf import PdfReader
+
+from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
+
+
+def clear(tmp_path, name="report.pdf", **kwargs):
+    return run(name, cwd=tmp_path, input="d\n\n", **kwargs)
+
+
+def others(directory, *expected):
+    """Names in `directory` other than `expected`: stray or temporary files."""
+    return sorted(set(os.listdir(directory)) - set(expected))
+
+
+@pytest.mark.parametrize("info, has_info, lines", [
+    pytest.param("/Author (A) /Title (T) /Producer (P)", True,
+                 [("/Author", "e"), ("/Title", ""), ("/Producer", "")], id="all-emptied"),
+    pytest.param("/Title (T)", True, [("/Title", ""), ("/Author", "e")], id="author-added"),
+    pytest.param("", True, [("/Author", "e")], id="empty-info"),
+    pytest.param("", False, [("/Author", "e")], id="no-info"),
+])
+def test_copy_has_every_entry_emptied_and_author_e(tmp_path, info, has_info, lines):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes(info=info, has_info=has_info, pages=2))
+    result = clear(tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode() == (
+        echo(tmp_path / "report.pdf") + PROMPT + DELETING + SHOWING + listing(lines) + CLOSING)
+    copy = PdfReader(tmp_path / "report_output.pdf")
+    assert dict(copy.metadata) == dict(lines)
+    assert [p.get_contents().get_data().count(b"(Page %d)" % n)
+            for n, p in enumerate(copy.pages, 1)] == [1, 1]
+
+
+def test_input_bytes_never_change(tmp_path):
+    document = pdf_bytes(info="/Author (A) /Title 4 0 R", objects=["(T)"], pages=3)
+    (tmp_path / "report.pdf").write_bytes(document)
+    assert clear(tmp_path).returncode == 0
+    assert hashlib.sha256((tmp_path / "report.pdf").read_bytes()).digest() == \
+        hashlib.sha256(document).digest()
+
+
+def test_copy_of_a_copy_is_named_after_it(tmp_path):
+    (tmp_path / "report_output.pdf").write_bytes(pdf_bytes())
+    assert clear(tmp_path, "report_output.pdf").returncode == 0
+    assert others(tmp_path, "report_output.pdf") == ["report_output_output.pdf"]
+
+
+def test_earlier_copy_is_replaced_and_mode_follows_umask(tmp_path):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    (tmp_path / "report_output.pdf").write_bytes(b"an earlier copy")
+    os.chmod(tmp_path / "report_output.pdf", 0o600)
+    result = clear(tmp_path, preexec_fn=lambda: os.umask(0o022))
+    assert result.returncode == 0, result.stderr
+    assert PdfReader(tmp_path / "report_output.pdf").metadata["/Author"] == "e"
+    assert os.stat(tmp_path / "report_output.pdf").st_mode & 0o777 == 0o644
+    assert others(tmp_path, "report.pdf", "report_output.pdf") == []
+
+
+@pytest.mark.parametrize("link", [os.symlink, os.link])
+def test_link_at_the_output_name_is_replaced_not_written_through(tmp_path, link):
+    document = pdf_bytes()
+    (tmp_path / "report.pdf").write_bytes(document)
+    link(tmp_path / "report.pdf", tmp_path / "report_output.pdf")
+    assert clear(tmp_path).returncode == 0
+    assert (tmp_path / "report.pdf").read_bytes() == document
+    assert not (tmp_path / "report_output.pdf").is_symlink()
+    assert PdfReader(tmp_path / "report_output.pdf").metadata["/Author"] == "e"
+
+
+def test_failed_write_leaves_nothing_and_keeps_the_earlier_copy(tmp_path):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes(pages=200))
+    (tmp_path / "report_output.pdf").write_bytes(b"an earlier copy")
+
+    def limit_file_size():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+
+    result = clear(tmp_path, preexec_fn=limit_file_size)
+    assert result.returncode == 1
+    assert result.stdout.decode().endswith(DELETING)
+    assert "File too large" in result.stderr.decode()
+    assert (tmp_path / "report_output.pdf").read_bytes() == b"an earlier copy"
+    assert others(tmp_path, "report.pdf", "report_output.pdf") == []
+
+
+def test_unwritable_directory_is_a_failure_after_the_deleted_message():
+    # Outside pytest's private temporary tree, so that an unprivileged user can read the input.
+    directory = Path(tempfile.mkdtemp(prefix="docinfo-readonly-"))
+    try:
+        (directory / "report.pdf").write_bytes(pdf_bytes())
+        os.chmod(directory, 0o555)
+        # root writes anywhere: run as nobody then.
+        drop = (lambda: os.setuid(65534)) if os.geteuid() == 0 else None
+        result = clear(directory, preexec_fn=drop)
+        assert result.returncode == 1
+        assert result.stdout.decode().endswith(DELETING)
+        assert "PermissionError" in result.stderr.decode()
+        assert others(directory, "report.pdf") == []
+    finally:
+        os.chmod(directory, 0o755)
+        shutil.rmtree(directory)
+
+
+XMP = (b"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+       b"<dc:creator>XMP-OLD-AUTHOR</dc:creator></x:xmpmeta><?xpacket end='w'?>")
+
+
+def test_copy_holds_no_old_info_or_xmp_text_and_keeps_the_header(tmp_path):
+    document = pdf_bytes(
+        header="%PDF-1.7",
+        info="/Author (OLD-AUTHOR) /Title 5 0 R /Keywords (OLD-KEYWORDS)",
+        catalog_extra="/Metadata 4 0 R",
+        objects=[b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n" % len(XMP) + XMP
+                 + b"\nendstream", "(OLD-TITLE)"],
+        pages=1)
+    (tmp_path / "report.pdf").write_bytes(document)
+    assert clear(tmp_path).returncode == 0
+    copy = (tmp_path / "report_output.pdf").read_bytes()
+    assert copy.startswith(b"%PDF-1.7\n")
+    for old in (b"OLD-AUTHOR", b"OLD-TITLE", b"OLD-KEYWORDS", b"xmpmeta", b"/Metadata"):
+        assert old not in copy
+    assert b"(Page 1)" in PdfReader(tmp_path / "report_output.pdf").pages[0].get_contents().get_data()

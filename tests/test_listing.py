@@ -1,0 +1,42 @@
+"""Listing the document information of the input (any reply but "d")."""
+
+import pytest
+
+from tool import CLOSING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
+
+
+@pytest.mark.parametrize("info, has_info, lines", [
+    pytest.param("", False, [], id="no-info"),
+    pytest.param("", True, [], id="empty-info"),
+    pytest.param(
+        "/Trapped /True /Count 3 /Real 1.50 /CreationDate (D:20240102030405+09'00') "
+        "/Flag true /Empty () /Hex <48656C6C6F> /Ref 4 0 R /Japanese <FEFF65E5672C8A9E>",
+        True,
+        [("/Trapped", "/True"), ("/Count", "3"), ("/Real", "1.5"),
+         ("/CreationDate", "D:20240102030405+09'00'"), ("/Flag", "True"), ("/Empty", ""),
+         ("/Hex", "Hello"), ("/Ref", "via reference"), ("/Japanese", "日本語")],
+        id="value-types"),
+    pytest.param(
+        # UTF-16 so that LF, CR, ESC, NUL, DEL and a C1 control all reach the listing.
+        "/Title <FEFF0061000A002F0046006F0072006700650064000D001B005B0032004A0000007F009B005C>"
+        " /Evil#0A#1B#5B1mKey (v)",
+        True,
+        [("/Title", "a\\n/Forged\\r\\x1b[2J\\x00\\x7f\\x9b\\"), ("/Evil\\n\\x1b[1mKey", "v")],
+        id="control-characters"),
+])
+def test_listing_shows_each_entry_as_pypdf_renders_it(tmp_path, info, has_info, lines):
+    (tmp_path / "in.pdf").write_bytes(
+        pdf_bytes(info=info, has_info=has_info, objects=["(via reference)"]))
+    result = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode() == (
+        echo(tmp_path / "in.pdf") + PROMPT + SHOWING + listing(lines) + CLOSING)
+
+
+def test_info_that_is_not_a_dictionary_is_a_failure_after_the_heading(tmp_path):
+    document = pdf_bytes(objects=["(just a string)"]).replace(b"/Info 3 0 R", b"/Info 4 0 R")
+    (tmp_path / "in.pdf").write_bytes(document)
+    result = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert result.returncode == 1
+    assert result.stdout.decode().endswith(SHOWING)
+    assert "document information dictionary" in result.stderr.decode()

@@ -1,0 +1,74 @@
+"""Running the built tool as a user would, and the documents it is given."""
+
+import os
+import subprocess
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+TOOL = ROOT / "build" / "pdf-docinfo"
+
+PROMPT = "How do you handle this file's metadata ? (d: delete, other: not delete, display metadata): "
+NO_ARGUMENT = "pdfファイルをexeにドラックアンドドロップしてください\n"
+NOT_PDF = "ドラックしたファイルはpdfファイルではありません\n"
+SHOWING = "メタデータを表示します↓\n"
+DELETING = "メタデータを削除します↓\nmetadata deleted.\n"
+CLOSING = "終了するにはキーを押してください\n"
+
+
+def run(*args, input=b"", cwd=None, env=None, tool=TOOL, preexec_fn=None, timeout=60):
+    """Runs the tool with `args` (str or bytes) and `input` on stdin; returns the CompletedProcess
+    with stdout and stderr as bytes."""
+    return subprocess.run(
+        [os.fsencode(tool), *[os.fsencode(a) for a in args]],
+        input=input if isinstance(input, bytes) else input.encode(),
+        capture_output=True,
+        cwd=cwd,
+        env=env,
+        preexec_fn=preexec_fn,
+        timeout=timeout,
+    )
+
+
+def echo(path, ext=".pdf"):
+    """The two echo lines for the absolute `path`."""
+    return f"file path: {path}\nfile extension:{ext}\n"
+
+
+def listing(entries):
+    """Listing lines for (key, value) pairs."""
+    return "".join(f"{k} : {v}\n" for k, v in entries)
+
+
+def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1.4",
+              catalog_extra="", objects=(), pages=0):
+    """A small PDF file: object 1 the catalog, 2 the page tree, 3 the document information
+    dictionary (named in the trailer only when `has_info`), then `objects` from 4 on, then
+    `pages` pages with a content stream each."""
+    page_base = 4 + len(objects)
+    kids = " ".join(f"{page_base + 2 * i} 0 R" for i in range(pages))
+    bodies = [
+        f"<< /Type /Catalog /Pages 2 0 R {catalog_extra} >>".encode(),
+        f"<< /Type /Pages /Kids [{kids}] /Count {pages} >>".encode(),
+        b"<< " + (info.encode() if isinstance(info, str) else info) + b" >>",
+        *[o.encode() if isinstance(o, str) else o for o in objects],
+    ]
+    for i in range(pages):
+        content = f"BT /F1 12 Tf 72 720 Td (Page {i + 1}) Tj ET".encode()
+        bodies.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
+                      f"/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> "
+                      f"/Contents {page_base + 2 * i + 1} 0 R >>".encode())
+        bodies.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+
+    out = bytearray(header.encode() + b"\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(bodies, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R" % (len(bodies) + 1)
+    if has_info:
+        out += b" /Info 3 0 R"
+    out += b" >>\nstartxref\n%d\n%%%%EOF\n" % xref
+    return bytes(out)
