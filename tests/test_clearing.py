@@ -3,9 +3,6 @@
 import hashlib
 import os
 import resource
-import shutil
-import tempfile
-from pathlib import Path
 
 import pytest
 from pypdf import PdfReader
@@ -92,22 +89,15 @@ def test_failed_write_leaves_nothing_and_keeps_the_earlier_copy(tmp_path):
     assert others(tmp_path, "report.pdf", "report_output.pdf") == []
 
 
-def test_unwritable_directory_is_a_failure_after_the_deleted_message():
-    # Outside pytest's private temporary tree, so that an unprivileged user can read the input.
-    directory = Path(tempfile.mkdtemp(prefix="docinfo-readonly-"))
-    try:
-        (directory / "report.pdf").write_bytes(pdf_bytes())
-        os.chmod(directory, 0o555)
-        # root writes anywhere: run as nobody then.
-        drop = (lambda: os.setuid(65534)) if os.geteuid() == 0 else None
-        result = clear(directory, preexec_fn=drop)
-        assert result.returncode == 1
-        assert result.stdout.decode().endswith(DELETING)
-        assert "PermissionError" in result.stderr.decode()
-        assert others(directory, "report.pdf") == []
-    finally:
-        os.chmod(directory, 0o755)
-        shutil.rmtree(directory)
+def test_directory_at_the_output_name_is_a_failure_that_leaves_no_file(tmp_path):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    (tmp_path / "report_output.pdf").mkdir()
+    result = clear(tmp_path)
+    assert result.returncode == 1
+    assert result.stdout.decode().endswith(DELETING)
+    assert "IsADirectoryError" in result.stderr.decode()
+    assert others(tmp_path, "report.pdf", "report_output.pdf") == []
+    assert (tmp_path / "report_output.pdf").is_dir()
 
 
 XMP = (b"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
