@@ -59,6 +59,10 @@ std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv) {
 }
 
 void load_modules() {
+  // A run is short and keeps nearly everything it allocates until it ends; the cyclic
+  // collector would only walk the growing heap again and again (a fifth of the time of a large
+  // clearing, and of importing pypdf). Reference counting still frees all else.
+  py::module_::import("gc").attr("disable")();
   py::module_::import("site");
   py::module_::import("sys");
   py::module_::import("os");

@@ -18,7 +18,8 @@ namespace py = pybind11;
 // is destroyed; throws std::runtime_error when it cannot start.
 std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv);
 
-// Imports site, sys, os and pypdf, in that order. Raises error_already_set when one is missing.
+// Imports site, sys, os and pypdf, in that order, with the cyclic garbage collector switched
+// off for the rest of the run. Raises error_already_set when one is missing.
 void load_modules();
 
 // Runs `body`; when it raises, writes the runtime's failure report (trace, kind, message) to
