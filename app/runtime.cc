@@ -1,12 +1,13 @@
 #include "app/runtime.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 
 namespace app {
 
@@ -32,14 +33,28 @@ std::string executable_directory() {
   return path.substr(0, path.rfind('/'));
 }
 
+// The environment beside the executable in the build tree, or under lib/ in an installed prefix.
+std::string find_environment() {
+  const std::string directory = executable_directory();
+  const std::string candidates[] = {directory + "/runtime",
+                                    directory + "/../lib/pdf-docinfo/runtime"};
+  for (const std::string& candidate : candidates) {
+    struct stat st{};
+    if (::stat((candidate + "/pyvenv.cfg").c_str(), &st) != 0) continue;
+    char* resolved = ::realpath(candidate.c_str(), nullptr);
+    if (resolved == nullptr) continue;
+    std::string environment(resolved);
+    std::free(resolved);
+    return environment;
+  }
+  throw std::runtime_error("the Python environment is missing: neither " + candidates[0] +
+                           " nor " + candidates[1] + " exists");
+}
+
 }  // namespace
 
 std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv) {
-  const std::string environment = executable_directory() + "/runtime";
-  struct stat st{};
-  if (::stat((environment + "/pyvenv.cfg").c_str(), &st) != 0) {
-    throw std::runtime_error("the Python environment is missing: " + environment);
-  }
+  const std::string environment = find_environment();
 
   PyPreConfig preconfig;
   PyPreConfig_InitIsolatedConfig(&preconfig);

@@ -1,0 +1,102 @@
+"""Installation: a movable prefix, the desktop entry, the manual page, the Debian package."""
+
+import glob
+import os
+import shutil
+import subprocess
+
+import pytest
+
+from tool import CLOSING, PROMPT, ROOT, SHOWING, echo, pdf_bytes, run
+
+BUILD = ROOT / "build"
+
+
+def cmake_install(prefix):
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
+                   capture_output=True)
+
+
+@pytest.fixture(scope="module")
+def moved_prefix(tmp_path_factory):
+    """The tool installed into one prefix, then moved elsewhere as a whole."""
+    base = tmp_path_factory.mktemp("install")
+    cmake_install(base / "first")
+    os.rename(base / "first", base / "moved")
+    return base / "moved"
+
+
+def test_moved_prefix_runs_on_its_own_environment(moved_prefix, tmp_path):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    result = run("report.pdf", cwd=tmp_path, input="d\n\n", tool=moved_prefix / "bin/pdf-docinfo")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode().startswith(echo(tmp_path / "report.pdf") + PROMPT)
+    assert result.stdout.decode().endswith(SHOWING + "/Author : e\n/Title : \n" + CLOSING)
+
+    traceback = run("absent.pdf", cwd=tmp_path, input="x\n\n",
+                    tool=moved_prefix / "bin/pdf-docinfo").stderr.decode()
+    assert f"{moved_prefix}/lib/pdf-docinfo/runtime/lib/python3.11/site-packages/pypdf/" in traceback
+
+
+def test_prefix_refers_to_no_build_or_source_path(moved_prefix):
+    for path in moved_prefix.rglob("*"):
+        if path.is_file() and not path.is_symlink():
+            data = path.read_bytes()
+            assert bytes(BUILD) not in data and bytes(ROOT) not in data, path
+
+
+def test_every_module_has_bytecode(moved_prefix):
+    sources = glob.glob(f"{moved_prefix}/lib/pdf-docinfo/runtime/**/*.py", recursive=True)
+    assert any(s.endswith("/pypdf/__init__.py") for s in sources)
+    for source in sources:
+        directory, name = os.path.split(source)
+        assert os.path.exists(f"{directory}/__pycache__/{name[:-3]}.cpython-311.pyc"), source
+
+
+def test_desktop_entry_is_valid_and_opens_pdfs_in_a_terminal(moved_prefix):
+    entry = moved_prefix / "share/applications/pdf-docinfo.desktop"
+    checked = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+    assert (checked.returncode, checked.stdout, checked.stderr) == (0, "", "")
+    lines = entry.read_text().splitlines()
+    for line in ("Terminal=true", "MimeType=application/pdf;", "Exec=pdf-docinfo %f"):
+        assert line in lines
+
+
+def test_manual_page_renders_without_warnings(moved_prefix):
+    page = moved_prefix / "share/man/man1/pdf-docinfo.1"
+    for device in ([], ["-Tutf8"]):
+        rendered = subprocess.run(["groff", "-man", "-ww", *device, page],
+                                  capture_output=True)
+        assert rendered.returncode == 0 and rendered.stderr == b""
+        assert rendered.stdout
+
+
+def installed(package):
+    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True,
+                            text=True)
+    return "install ok installed" in status.stdout
+
+
+@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("dpkg"), reason="needs root and dpkg")
+def test_debian_package_installs_runs_and_removes_cleanly(tmp_path):
+    if installed("pdf-docinfo"):
+        pytest.skip("a pdf-docinfo package is installed on this machine already")
+    packaged = subprocess.run(["cpack", "-G", "DEB", "-B", tmp_path], cwd=BUILD,
+                              capture_output=True, text=True)
+    assert packaged.returncode == 0, packaged.stdout + packaged.stderr
+    (deb,) = tmp_path.glob("pdf-docinfo_*_amd64.deb")
+    files = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True).stdout
+    try:
+        subprocess.run(["dpkg", "-i", deb], check=True, capture_output=True)
+        (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+        result = run("report.pdf", cwd=tmp_path, input="x\n\n", tool="/usr/bin/pdf-docinfo")
+        assert result.returncode == 0, result.stderr
+        assert result.stdout.decode().endswith(SHOWING + "/Author : Someone\n/Title : T\n" + CLOSING)
+    finally:
+        subprocess.run(["dpkg", "-r", "pdf-docinfo"], check=True, capture_output=True)
+    assert not installed("pdf-docinfo")
+    assert files
+    for left in ("/usr/bin/pdf-docinfo", "/usr/lib/pdf-docinfo",
+                 "/usr/share/applications/pdf-docinfo.desktop",
+                 "/usr/share/man/man1/pdf-docinfo.1"):
+        assert not os.path.lexists(left), left
