@@ -10,6 +10,8 @@ set(PDF_DOCINFO_DEV_ENV ${CMAKE_BINARY_DIR}/dev)
 set(PDF_DOCINFO_RUNTIME_ENV ${CMAKE_BINARY_DIR}/runtime)
 set(pip_quiet --disable-pip-version-check --no-input -q)
 
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PDF_DOCINFO_REQUIREMENTS}/dev.txt ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt)
 file(READ ${PDF_DOCINFO_REQUIREMENTS}/dev.txt dev_wanted)
 file(READ ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt runtime_wanted)
 string(APPEND dev_wanted "${runtime_wanted}")
