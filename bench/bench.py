@@ -1,0 +1,129 @@
+"""Measures the tool against plain Python running the same pypdf calls, side by side.
+
+Each comparison runs both commands in one hyperfine call (medians), and peak memory with
+/usr/bin/time (median of three). Documents are generated in build/bench/.
+"""
+import argparse
+import json
+import statistics
+import subprocess
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests"))
+from tool import pdf_bytes  # noqa: E402
+
+TOOL = ROOT / "build" / "pdf-docinfo"
+PYTHON = ROOT / "build" / "runtime" / "bin" / "python3.11"  # Debian's python3.11, same pypdf
+WORK = ROOT / "build" / "bench"
+PLAIN_CLEAR = ROOT / "bench" / "plain_clear.py"
+PLAIN_LIST = ROOT / "bench" / "plain_list.py"
+
+
+def medians(commands, runs, warmup=1):
+    """Median seconds of each shell command, measured in one hyperfine run."""
+    out = WORK / "hyperfine.json"
+    subprocess.run(["hyperfine", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
+                    "--export-json", str(out), *commands], check=True, stdout=subprocess.DEVNULL)
+    return [r["median"] for r in json.loads(out.read_text())["results"]]
+
+
+def peak_kib(command):
+    """Median peak resident memory of a shell command, in KiB, over three runs."""
+    peaks = []
+    for _ in range(3):
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", "sh", "-c", command + " >/dev/null"],
+                              check=True, capture_output=True, text=True)
+        peaks.append(int(done.stderr.strip().splitlines()[-1]))
+    return statistics.median(peaks)
+
+
+def document(name, **kwargs):
+    path = WORK / name
+    if not path.exists():
+        path.write_bytes(pdf_bytes(**kwargs))
+    return path
+
+
+def pages_document(pages):
+    return document(f"pages-{pages}.pdf", pages=pages,
+                    info="/Author (A) /Title (T) /Producer (P) /Creator (C)")
+
+
+def entries_document(entries):
+    info = " ".join(f"/Key{i:06d} (value number {i})" for i in range(entries))
+    return document(f"entries-{entries}.pdf", info=info)
+
+
+def tool_clear(path):
+    return f"printf 'd\\n\\n' | {TOOL} {path}"
+
+
+def plain_clear(path):
+    return f"{PYTHON} -I {PLAIN_CLEAR} {path}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--quick", action="store_true", help="fewer runs, smaller scaling set")
+    args = parser.parse_args()
+    WORK.mkdir(parents=True, exist_ok=True)
+    rows = []
+
+    tool_start, python_start = medians(
+        [str(TOOL), f"{PYTHON} -I -c 'import site, sys, os, pypdf'"], runs=20 if args.quick else 60,
+        warmup=5)
+    rows.append(("start-up, no argument", tool_start, python_start, "≤ 1.00"))
+
+    big = pages_document(4000)
+    tool_s, plain_s = medians([tool_clear(big), plain_clear(big)], runs=3 if args.quick else 7)
+    rows.append(("clearing, 4,000 pages", tool_s, plain_s, "≤ 0.80"))
+    tool_mem, plain_mem = peak_kib(tool_clear(big)), peak_kib(plain_clear(big))
+
+    many = entries_document(50_000)
+    tool_l, plain_l = medians([f"printf 'x\\n\\n' | {TOOL} {many}", f"{PYTHON} -I {PLAIN_LIST} {many}"],
+                              runs=3 if args.quick else 7)
+    rows.append(("listing, 50,000 entries", tool_l, plain_l, "≤ 1.10"))
+    # Re-reading the dictionary per entry is quadratic: one run of it is enough.
+    (literal_l,) = medians([f"{PYTHON} -I {PLAIN_LIST} {many} --literal"], runs=1, warmup=0)
+
+    print("| measurement | tool (s) | plain Python (s) | ratio | target |")
+    print("|---|---|---|---|---|")
+    for name, ours, theirs, target in rows:
+        print(f"| {name} | {ours:.3f} | {theirs:.3f} | {ours / theirs:.2f} | {target} |")
+    print(f"| peak memory, clearing 4,000 pages | {tool_mem} KiB | {plain_mem} KiB "
+          f"| {tool_mem / plain_mem:.2f} | ≤ 1.10 |")
+    print(f"| listing 50,000 entries, against re-reading per entry | {tool_l:.3f} "
+          f"| {literal_l:.3f} | 1/{literal_l / tool_l:.0f} | ≥ 50× faster |")
+
+    sizes = [100, 500, 1000, 2000, 4000] if args.quick else [100, 250, 500, 1000, 2000, 4000, 8000]
+    series = {"pdf-docinfo clearing": [], "plain pypdf script": [], "qpdf in.pdf out.pdf": []}
+    print("\n| pages | tool (s) | plain script (s) | qpdf (s) | tool / plain |")
+    print("|---|---|---|---|---|")
+    for pages in sizes:
+        path = pages_document(pages)
+        times = medians([tool_clear(path), plain_clear(path), f"qpdf {path} {WORK}/qpdf-out.pdf"],
+                        runs=3)
+        for key, value in zip(series, times):
+            series[key].append(value)
+        print(f"| {pages} | {times[0]:.3f} | {times[1]:.3f} | {times[2]:.3f} | {times[0] / times[1]:.2f} |")
+
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    fig, ax = plt.subplots(figsize=(7, 4.5))
+    for label, values in series.items():
+        ax.plot(sizes, values, marker="o", label=label)
+    ax.set_xlabel("pages (each with its own content stream)")
+    ax.set_ylabel("median wall time (s)")
+    ax.set_title("Clearing the document information: time against pages")
+    ax.grid(True, alpha=0.3)
+    ax.legend()
+    fig.tight_layout()
+    fig.savefig(ROOT / "docs" / "performance-clearing.png", dpi=110)
+    print("\nplot: docs/performance-clearing.png")
+
+
+if __name__ == "__main__":
+    main()
