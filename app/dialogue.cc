@@ -39,6 +39,7 @@ void run_dialogue() {
 int run() {
   return run_reporting_failure([] {
     load_modules();
+    end_on_termination();
     run_dialogue();
   });
 }

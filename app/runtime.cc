@@ -84,6 +84,16 @@ void load_modules() {
   py::module_::import("pypdf");
 }
 
+void end_on_termination() {
+  py::module_ signal = py::module_::import("signal");
+  py::cpp_function raise_exit([](int signum, const py::object&) {
+    PyErr_Format(PyExc_SystemExit, "terminated by signal %d", signum);
+    throw py::error_already_set();
+  });
+  signal.attr("signal")(signal.attr("SIGTERM"), raise_exit);
+  signal.attr("signal")(signal.attr("SIGHUP"), raise_exit);
+}
+
 namespace {
 
 void print_failure(py::error_already_set& failure) {

@@ -23,6 +23,11 @@ std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv);
 // off for the rest of the run. Raises error_already_set when one is missing.
 void load_modules();
 
+// Turns SIGTERM and SIGHUP (the terminal window closed) into a SystemExit failure raised where
+// the run is, so that it unwinds like any failure: a copy being written is removed, not left
+// half-written. Needs the runtime started.
+void end_on_termination();
+
 // Runs `body`; when it raises, writes the runtime's failure report (trace, kind, message) to
 // standard error. Returns the exit status: 0 when `body` returned and standard output could be
 // flushed, 1 otherwise.

@@ -1,0 +1,198 @@
+"""Broken and hostile input, failing resources, signals: the tool fails cleanly or works, and
+never loses data.
+
+For every case: status 0 or 1 (never a signal), status 1 with the failure report, the input's
+bytes unchanged, no temporary or partial file left, and no hang (the run's time limit)."""
+
+import io
+import os
+import random
+import re
+import signal
+import subprocess
+import time
+
+import pytest
+from pypdf import PdfReader, PdfWriter
+
+from tool import CLOSING, DELETING, PROMPT, SHOWING, TOOL, echo, pdf_bytes, run
+
+GOOD = pdf_bytes(pages=2)
+
+
+def flipped(data, seed, count=12):
+    rng = random.Random(seed)
+    data = bytearray(data)
+    for _ in range(count):
+        data[rng.randrange(len(data))] ^= 1 << rng.randrange(8)
+    return bytes(data)
+
+
+def startxref_to(data, value):
+    return re.sub(rb"startxref\n\d+", b"startxref\n" + value, data)
+
+
+DAMAGED = {
+    "empty": b"",
+    "plain-text": b"Dear reader,\nthis is not a PDF.\n",
+    "random-bytes": random.Random(7).randbytes(4096),
+    "header-only": b"%PDF-1.7\n",
+    "truncated-quarter": GOOD[: len(GOOD) // 4],
+    "truncated-half": GOOD[: len(GOOD) // 2],
+    "truncated-before-eof": GOOD[:-8],
+    "startxref-past-end": startxref_to(GOOD, b"99999999"),
+    "startxref-zero": startxref_to(GOOD, b"0"),
+    "xref-missing": re.sub(rb"xref\n.*?trailer", b"trailer", GOOD, flags=re.S),
+    "xref-garbled": re.sub(rb"\d{10} 00000 n", b"abcdefghij 00000 n", GOOD),
+    "bit-flips-1": flipped(GOOD, 1),
+    "bit-flips-2": flipped(GOOD, 2),
+    "bit-flips-3": flipped(GOOD, 3),
+    "page-tree-contains-itself": pdf_bytes(pages=1).replace(b"/Kids [4 0 R]", b"/Kids [2 0 R 4 0 R]"),
+    "info-value-refers-to-info": pdf_bytes(info="/Title 3 0 R /Author (A)"),
+    "info-value-refers-to-itself": pdf_bytes(info="/Title 4 0 R", objects=["4 0 R"]),
+    "info-not-a-dictionary": pdf_bytes(objects=["(a string)"]).replace(b"/Info 3 0 R", b"/Info 4 0 R"),
+    "info-missing-object": pdf_bytes().replace(b"/Info 3 0 R", b"/Info 99 0 R"),
+    "huge-size": pdf_bytes().replace(b"/Size 4", b"/Size 999999999999"),
+    "stream-length-too-long": pdf_bytes(pages=1).replace(b"/Length 38", b"/Length 99999"),
+    "stream-length-too-short": pdf_bytes(pages=1).replace(b"/Length 38", b"/Length 3"),
+    "stream-length-negative": pdf_bytes(pages=1).replace(b"/Length 38", b"/Length -5"),
+    "deep-nesting": pdf_bytes(info=b"/Title " + b"[" * 5000 + b"]" * 5000),
+}
+
+
+def unchanged_and_clean(directory, name, before, result):
+    """The common rules after any run."""
+    assert result.returncode in (0, 1), result
+    if result.returncode == 1:
+        last = result.stderr.decode(errors="replace").strip().splitlines()[-1]
+        assert re.match(r"^[A-Za-z_][\w.]*(: .*)?$", last), result.stderr
+    assert (directory / name).read_bytes() == before
+    stem = name[:-4]
+    assert sorted(set(os.listdir(directory)) - {name, f"{stem}_output.pdf"}) == []
+
+
+@pytest.mark.parametrize("reply", ["x", "d"])
+@pytest.mark.parametrize("name", DAMAGED)
+def test_damaged_document_fails_cleanly_or_works(tmp_path, name, reply):
+    (tmp_path / "in.pdf").write_bytes(DAMAGED[name])
+    result = run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n", timeout=120)
+    unchanged_and_clean(tmp_path, "in.pdf", DAMAGED[name], result)
+    copy = tmp_path / "in_output.pdf"
+    if copy.exists():
+        assert PdfReader(copy).metadata["/Author"] == "e"
+
+
+def encrypted(algorithm, user_password=""):
+    writer = PdfWriter(clone_from=PdfReader(io.BytesIO(pdf_bytes(pages=1))))
+    writer.add_metadata({"/Title": "secret title"})
+    writer.encrypt(user_password=user_password, owner_password="owner", algorithm=algorithm)
+    out = io.BytesIO()
+    writer.write(out)
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("algorithm", ["RC4-40", "RC4-128", "AES-128", "AES-256"])
+def test_encrypted_with_empty_user_password_lists_and_clears(tmp_path, algorithm):
+    document = encrypted(algorithm)
+    (tmp_path / "in.pdf").write_bytes(document)
+    shown = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert shown.returncode == 0, shown.stderr
+    assert "/Title : secret title\n" in shown.stdout.decode()
+
+    cleared = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert cleared.returncode == 0, cleared.stderr
+    assert cleared.stdout.decode().endswith("/Author : e\n/Title : \n" + CLOSING)
+    assert (tmp_path / "in.pdf").read_bytes() == document
+
+
+@pytest.mark.parametrize("reply", ["x", "d"])
+def test_encrypted_with_a_user_password_fails_and_writes_nothing(tmp_path, reply):
+    document = encrypted("AES-256", user_password="user")
+    (tmp_path / "in.pdf").write_bytes(document)
+    result = run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
+    assert result.returncode == 1
+    assert "FileNotDecryptedError" in result.stderr.decode()
+    unchanged_and_clean(tmp_path, "in.pdf", document, result)
+    assert not (tmp_path / "in_output.pdf").exists()
+
+
+def test_directory_named_like_a_pdf_fails(tmp_path):
+    (tmp_path / "x.pdf").mkdir()
+    for reply in ("x", "d"):
+        result = run("x.pdf", cwd=tmp_path, input=f"{reply}\n\n")
+        assert result.returncode == 1
+        assert "IsADirectoryError" in result.stderr.decode()
+    assert os.listdir(tmp_path) == ["x.pdf"]
+
+
+def test_dangling_symlink_fails(tmp_path):
+    os.symlink(tmp_path / "gone.pdf", tmp_path / "link.pdf")
+    result = run("link.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 1
+    assert "FileNotFoundError" in result.stderr.decode()
+    assert sorted(os.listdir(tmp_path)) == ["link.pdf"]
+
+
+def test_path_longer_than_a_thousand_characters_works(tmp_path):
+    deep = tmp_path.joinpath(*["d" * 100] * 11)
+    deep.mkdir(parents=True)
+    (deep / "report.pdf").write_bytes(GOOD)
+    relative = os.path.relpath(deep / "report.pdf", tmp_path)
+    assert len(str(deep / "report.pdf")) > 1000
+    result = run(relative, cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode().startswith(echo(deep / "report.pdf"))
+    assert PdfReader(deep / "report_output.pdf").metadata["/Author"] == "e"
+
+
+@pytest.mark.parametrize("reply", ["x", "d"])
+def test_closed_stdout_is_a_failure(tmp_path, reply):
+    (tmp_path / "in.pdf").write_bytes(GOOD)
+    result = subprocess.run([TOOL, "in.pdf"], cwd=tmp_path, input=f"{reply}\n\n".encode(),
+                            stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1), timeout=60)
+    assert result.returncode == 1
+    assert b"Error" in result.stderr
+
+
+def test_closed_stdin_is_a_failure(tmp_path):
+    (tmp_path / "in.pdf").write_bytes(GOOD)
+    result = subprocess.run([TOOL, "in.pdf"], cwd=tmp_path, capture_output=True,
+                            preexec_fn=lambda: os.close(0), timeout=60)
+    assert result.returncode == 1
+    # Without a standard input the prompt is not even written.
+    assert result.stdout.decode() == echo(tmp_path / "in.pdf")
+    assert result.stderr.endswith(b"RuntimeError: input(): lost sys.stdin\n")
+
+
+def test_broken_pipe_is_a_failure_and_the_copy_is_still_whole(tmp_path):
+    (tmp_path / "in.pdf").write_bytes(GOOD)
+    pipeline = subprocess.run(f"printf 'd\\n\\n' | {TOOL} in.pdf | head -c1 >/dev/null; "
+                              "echo ${PIPESTATUS[1]}", shell=True, executable="/bin/bash",
+                              cwd=tmp_path, capture_output=True, timeout=60)
+    assert pipeline.stdout.strip() == b"1", pipeline.stderr
+    assert b"BrokenPipeError" in pipeline.stderr
+    assert PdfReader(tmp_path / "in_output.pdf").metadata["/Author"] == "e"
+    assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
+
+
+@pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGHUP])
+def test_termination_while_writing_leaves_no_partial_or_temporary_file(tmp_path, signum):
+    document = pdf_bytes(pages=6000)
+    (tmp_path / "in.pdf").write_bytes(document)
+    (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
+    replies = tmp_path.parent / f"{tmp_path.name}-replies"
+    replies.write_bytes(b"d\n\n")
+    with open(replies, "rb") as stdin:
+        child = subprocess.Popen([TOOL, "in.pdf"], cwd=tmp_path, stdin=stdin,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 60
+    while not any(n.startswith(".pdf-docinfo-") for n in os.listdir(tmp_path)):
+        assert child.poll() is None and time.monotonic() < deadline, "no temporary file seen"
+        time.sleep(0.002)
+    child.send_signal(signum)
+    _, stderr = child.communicate(timeout=60)
+    assert child.returncode == 1, stderr
+    assert f"terminated by signal {int(signum)}".encode() in stderr
+    assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
+    assert (tmp_path / "in_output.pdf").read_bytes() == b"an earlier copy"
+    assert (tmp_path / "in.pdf").read_bytes() == document
