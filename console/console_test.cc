@@ -61,7 +61,13 @@ class StdinFrom {
     original_ = sys.attr("stdin");
     sys.attr("stdin") = py::module_::import("io").attr("StringIO")(text);
   }
-  ~StdinFrom() { py::module_::import("sys").attr("stdin") = original_; }
+  ~StdinFrom() {
+    try {
+      py::module_::import("sys").attr("stdin") = original_;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "sys.stdin not restored: " << e.what();
+    }
+  }
 
  private:
   py::object original_;

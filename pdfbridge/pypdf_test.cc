@@ -94,7 +94,7 @@ TEST_F(PypdfBridge, WrittenCopyKeepsHeaderAndDropsXmpAndOrphans) {
   py::object file = py::module_::import("io").attr("BytesIO")();
   pdfbridge::write(writer, file);
   pdfbridge::close(writer);
-  const std::string bytes = file.attr("getvalue")().cast<std::string>();
+  const auto bytes = file.attr("getvalue")().cast<std::string>();
 
   EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0U);
   EXPECT_EQ(bytes.find("XMP-SECRT"), std::string::npos);

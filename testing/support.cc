@@ -1,5 +1,7 @@
 #include "testing/support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,7 +71,11 @@ CapturedStdout::CapturedStdout() {
 }
 
 CapturedStdout::~CapturedStdout() {
-  py::module_::import("sys").attr("stdout") = original_;
+  try {
+    py::module_::import("sys").attr("stdout") = original_;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "sys.stdout not restored: " << e.what();
+  }
 }
 
 std::string CapturedStdout::text() const {

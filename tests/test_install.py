@@ -7,9 +7,7 @@ import subprocess
 
 import pytest
 
-from tool import CLOSING, PROMPT, ROOT, SHOWING, echo, pdf_bytes, run
-
-BUILD = ROOT / "build"
+from tool import BUILD, CLOSING, PROMPT, ROOT, SHOWING, echo, pdf_bytes, run
 
 
 def cmake_install(prefix):

@@ -5,7 +5,9 @@ import subprocess
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-TOOL = ROOT / "build" / "pdf-docinfo"
+# The build tree under test: build/ unless DOCINFO_BUILD names another (build-asan).
+BUILD = ROOT / os.environ.get("DOCINFO_BUILD", "build")
+TOOL = BUILD / "pdf-docinfo"
 
 PROMPT = "How do you handle this file's metadata ? (d: delete, other: not delete, display metadata): "
 NO_ARGUMENT = "pdfファイルをexeにドラックアンドドロップしてください\n"

@@ -8,6 +8,7 @@ packages=(
   python3.11 libpython3.11-dev python3.11-venv
   libgtest-dev
   groff-base desktop-file-utils
+  clang-tidy cppcheck
 )
 
 missing=()
