@@ -15,7 +15,7 @@ import time
 import pytest
 from pypdf import PdfReader, PdfWriter
 
-from tool import CLOSING, DELETING, PROMPT, SHOWING, TOOL, echo, pdf_bytes, run
+from tool import CLOSING, DELETING, TOOL, echo, pdf_bytes, run
 
 GOOD = pdf_bytes(pages=2)
 
@@ -196,3 +196,29 @@ def test_termination_while_writing_leaves_no_partial_or_temporary_file(tmp_path,
     assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
     assert (tmp_path / "in_output.pdf").read_bytes() == b"an earlier copy"
     assert (tmp_path / "in.pdf").read_bytes() == document
+
+
+@pytest.fixture
+def small_filesystem(tmp_path):
+    """A 160 KiB tmpfs, for running out of space; skipped where mounting is not allowed."""
+    mountpoint = tmp_path / "small"
+    mountpoint.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=160k", "tmpfs", mountpoint],
+                             capture_output=True)
+    if mounted.returncode != 0:
+        pytest.skip(f"cannot mount a tmpfs here: {mounted.stderr.decode().strip()}")
+    yield mountpoint
+    subprocess.run(["umount", mountpoint], check=True)
+
+
+def test_no_space_left_leaves_nothing_and_keeps_the_earlier_copy(small_filesystem):
+    document = pdf_bytes(pages=300)
+    assert 80_000 < len(document) < 120_000
+    (small_filesystem / "in.pdf").write_bytes(document)
+    (small_filesystem / "in_output.pdf").write_bytes(b"an earlier copy")
+    result = run("in.pdf", cwd=small_filesystem, input="d\n\n")
+    assert result.returncode == 1
+    assert result.stdout.decode().endswith(DELETING)
+    assert "No space left on device" in result.stderr.decode()
+    unchanged_and_clean(small_filesystem, "in.pdf", document, result)
+    assert (small_filesystem / "in_output.pdf").read_bytes() == b"an earlier copy"
