@@ -10,6 +10,8 @@ namespace docinfo {
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
   py::object pdf_output = pdfbridge::clone_writer(full_path);
+  // Dropping unreferenced objects walks and hashes every object: done only when needed.
+  const bool orphans_possible = pdfbridge::may_leave_unreferenced(pdf_output);
 
   py::str empty("");
   for (py::handle k : pdfbridge::info_keys(pdfbridge::document_info(pdf_output))) {
@@ -18,7 +20,8 @@ void clear(py::handle full_path) {
   console::print("metadata deleted.");
 
   pdfbridge::set_info_entry(pdf_output, py::str("/Author"), py::str("e"));
-  pdfbridge::drop_xmp_and_unreferenced(pdf_output);
+  pdfbridge::drop_xmp(pdf_output);
+  if (orphans_possible) pdfbridge::drop_unreferenced(pdf_output);
 
   replace_file(output_copy_path(full_path),
                [&](py::handle file) { pdfbridge::write(pdf_output, file); });

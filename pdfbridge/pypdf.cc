@@ -42,9 +42,25 @@ void set_info_entry(py::handle writer, py::handle key, py::handle text) {
   writer.attr("add_metadata")(entry);
 }
 
-void drop_xmp_and_unreferenced(py::handle writer) {
-  using namespace pybind11::literals;
+bool may_leave_unreferenced(py::handle writer) {
+  if (writer.attr("root_object").contains("/Metadata")) return true;
+  py::object info = document_info(writer);
+  if (info.is_none()) return false;
+  py::module_ generic = py::module_::import("pypdf.generic");
+  py::tuple holders = py::make_tuple(generic.attr("IndirectObject"), generic.attr("ArrayObject"),
+                                     generic.attr("DictionaryObject"));
+  for (py::handle k : info_keys(info)) {
+    if (py::isinstance(info.attr("raw_get")(k), holders)) return true;
+  }
+  return false;
+}
+
+void drop_xmp(py::handle writer) {
   writer.attr("xmp_metadata") = py::none();
+}
+
+void drop_unreferenced(py::handle writer) {
+  using namespace pybind11::literals;
   writer.attr("compress_identical_objects")("remove_duplicates"_a = false,
                                             "remove_unreferenced"_a = true);
 }

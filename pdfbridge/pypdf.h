@@ -33,9 +33,19 @@ py::object info_value(py::handle info, py::handle key);
 // adding the name, or the dictionary, when missing.
 void set_info_entry(py::handle writer, py::handle key, py::handle text);
 
-// Drops the writer's XMP metadata stream, then every object no longer reachable from the
-// trailer, so that nothing the document information or XMP held before remains in the output.
-void drop_xmp_and_unreferenced(py::handle writer);
+// Returns whether emptying the writer's document information and dropping its XMP metadata can
+// leave objects that nothing refers to: the catalog has an XMP stream, or an entry's value is,
+// or holds, a reference to another object. Ask before changing either. (A clone holds only
+// objects reachable from the catalog and the document information, so otherwise there is
+// nothing to drop.)
+bool may_leave_unreferenced(py::handle writer);
+
+// Drops the writer's XMP metadata stream.
+void drop_xmp(py::handle writer);
+
+// Drops every object no longer reachable from the trailer, so that nothing the document
+// information or XMP held before remains in the output.
+void drop_unreferenced(py::handle writer);
 
 // Serializes the writer's document into `file`, a binary file object, and flushes it.
 void write(py::handle writer, py::handle file);

@@ -88,8 +88,10 @@ TEST_F(PypdfBridge, WrittenCopyKeepsHeaderAndDropsXmpAndOrphans) {
   pdf.objects = {"<< /Type /Metadata /Subtype /XML /Length 9 >>\nstream\nXMP-SECRT\nendstream",
                  "(old title text)"};
   py::object writer = pdfbridge::clone_writer(write(pdf));
+  ASSERT_TRUE(pdfbridge::may_leave_unreferenced(writer));
   pdfbridge::set_info_entry(writer, py::str("/Title"), py::str(""));
-  pdfbridge::drop_xmp_and_unreferenced(writer);
+  pdfbridge::drop_xmp(writer);
+  pdfbridge::drop_unreferenced(writer);
 
   py::object file = py::module_::import("io").attr("BytesIO")();
   pdfbridge::write(writer, file);
@@ -101,5 +103,37 @@ TEST_F(PypdfBridge, WrittenCopyKeepsHeaderAndDropsXmpAndOrphans) {
   EXPECT_EQ(bytes.find("old title text"), std::string::npos);
   EXPECT_EQ(bytes.find("/Metadata"), std::string::npos);
 }
+
+struct OrphanCase {
+  const char* name;
+  bool has_info;
+  const char* info;
+  const char* catalog_extra;
+  bool possible;
+  friend void PrintTo(const OrphanCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MayLeaveUnreferenced : public testing::TestWithParam<OrphanCase> {};
+
+TEST_P(MayLeaveUnreferenced, OnlyWhenInfoOrXmpHoldObjects) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.has_info = GetParam().has_info;
+  pdf.info = GetParam().info;
+  pdf.catalog_extra = GetParam().catalog_extra;
+  pdf.objects = {"(referenced text)", "<< /Length 3 >>\nstream\nxmp\nendstream"};
+  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  EXPECT_EQ(pdfbridge::may_leave_unreferenced(writer), GetParam().possible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MayLeaveUnreferenced,
+    testing::Values(OrphanCase{"DirectValues", true, "/Author (A) /Count 3 /Trapped /True", "", false},
+                    OrphanCase{"NoInfo", false, "", "", false},
+                    OrphanCase{"IndirectValue", true, "/Title 4 0 R", "", true},
+                    OrphanCase{"ArrayWithReference", true, "/Extra [1 4 0 R]", "", true},
+                    OrphanCase{"DictionaryValue", true, "/Extra << /A 1 >>", "", true},
+                    OrphanCase{"Xmp", true, "/Author (A)", "/Metadata 5 0 R", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

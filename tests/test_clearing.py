@@ -104,14 +104,19 @@ XMP = (b"<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='a
        b"<dc:creator>XMP-OLD-AUTHOR</dc:creator></x:xmpmeta><?xpacket end='w'?>")
 
 
-def test_copy_holds_no_old_info_or_xmp_text_and_keeps_the_header(tmp_path):
-    document = pdf_bytes(
-        header="%PDF-1.7",
-        info="/Author (OLD-AUTHOR) /Title 5 0 R /Keywords (OLD-KEYWORDS)",
-        catalog_extra="/Metadata 4 0 R",
-        objects=[b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n" % len(XMP) + XMP
-                 + b"\nendstream", "(OLD-TITLE)"],
-        pages=1)
+XMP_STREAM = b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n" % len(XMP) + XMP + b"\nendstream"
+
+
+@pytest.mark.parametrize("info, catalog_extra", [
+    pytest.param("/Author (OLD-AUTHOR) /Title 5 0 R /Keywords (OLD-KEYWORDS)", "/Metadata 4 0 R",
+                 id="xmp-and-indirect-value"),
+    pytest.param("/Author (OLD-AUTHOR) /Title 5 0 R", "", id="indirect-value"),
+    pytest.param("/Author (OLD-AUTHOR) /Extra [5 0 R]", "", id="array-holding-a-reference"),
+    pytest.param("/Author (OLD-AUTHOR) /Keywords (OLD-KEYWORDS)", "/Metadata 4 0 R", id="xmp"),
+])
+def test_copy_holds_no_old_info_or_xmp_text_and_keeps_the_header(tmp_path, info, catalog_extra):
+    document = pdf_bytes(header="%PDF-1.7", info=info, catalog_extra=catalog_extra,
+                         objects=[XMP_STREAM, "(OLD-TITLE)"], pages=1)
     (tmp_path / "report.pdf").write_bytes(document)
     assert clear(tmp_path).returncode == 0
     copy = (tmp_path / "report_output.pdf").read_bytes()
