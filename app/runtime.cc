@@ -85,7 +85,9 @@ void load_modules() {
 }
 
 void end_on_termination() {
-  py::module_ signal = py::module_::import("signal");
+  // The C module under `signal`: the same handlers, without building the signal enums (about
+  // 1 ms of every start).
+  py::module_ signal = py::module_::import("_signal");
   py::cpp_function raise_exit([](int signum, const py::object&) {
     PyErr_Format(PyExc_SystemExit, "terminated by signal %d", signum);
     throw py::error_already_set();
