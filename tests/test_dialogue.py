@@ -23,6 +23,10 @@ def test_no_argument_says_how_to_use_and_ends():
     ("report", ""),
     ("report.pdf ", ".pdf "),
     ("report.Pdf", ".Pdf"),
+    # Arguments the interpreter would take as its own options are paths like any other.
+    ("-c", ""),
+    ("--version", ""),
+    ("-m.pdf.x", ".x"),
 ])
 def test_format_gate_rejects_anything_but_dot_pdf(tmp_path, name, ext):
     (tmp_path / name).write_bytes(pdf_bytes())
