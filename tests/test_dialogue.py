@@ -180,3 +180,13 @@ def test_bytecode_is_never_written(tmp_path):
     assert run("report.pdf", cwd=tmp_path, input="d\n\n").returncode == 0
     assert sorted(runtime.rglob("*.pyc")) == before
     assert not list(tmp_path.rglob("__pycache__"))
+
+
+def test_output_before_a_failure_reaches_a_file(tmp_path):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    with open(tmp_path / "out.txt", "wb") as out:
+        result = subprocess.run([TOOL, "report.pdf"], cwd=tmp_path, input=b"x\n", stdout=out,
+                                stderr=subprocess.PIPE, timeout=60)
+    assert result.returncode == 1
+    assert (tmp_path / "out.txt").read_text() == (
+        echo(tmp_path / "report.pdf") + PROMPT + SHOWING + SOMEONE + CLOSING)
