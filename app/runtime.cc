@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "pdfbridge/pypdf.h"
+
 namespace app {
 
 namespace {
@@ -81,7 +83,7 @@ void load_modules() {
   py::module_::import("site");
   py::module_::import("sys");
   py::module_::import("os");
-  py::module_::import("pypdf");
+  pdfbridge::load();
 }
 
 void end_on_termination() {
