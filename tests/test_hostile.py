@@ -4,7 +4,6 @@ never loses data.
 For every case: status 0 or 1 (never a signal), status 1 with the failure report, the input's
 bytes unchanged, no temporary or partial file left, and no hang (the run's time limit)."""
 
-import io
 import os
 import random
 import re
@@ -13,9 +12,10 @@ import subprocess
 import time
 
 import pytest
-from pypdf import PdfReader, PdfWriter
+from pypdf import PdfReader
 
-from tool import CLOSING, DELETING, TOOL, echo, pdf_bytes, run
+from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, echo, encrypted_pdf_bytes, pdf_bytes,
+                  run)
 
 GOOD = pdf_bytes(pages=2)
 
@@ -65,7 +65,7 @@ def unchanged_and_clean(directory, name, before, result):
     assert result.returncode in (0, 1), result
     if result.returncode == 1:
         last = result.stderr.decode(errors="replace").strip().splitlines()[-1]
-        assert re.match(r"^[A-Za-z_][\w.]*(: .*)?$", last), result.stderr
+        assert FAILURE_LINE.match(last), result.stderr
     assert (directory / name).read_bytes() == before
     stem = name[:-4]
     assert sorted(set(os.listdir(directory)) - {name, f"{stem}_output.pdf"}) == []
@@ -82,18 +82,9 @@ def test_damaged_document_fails_cleanly_or_works(tmp_path, name, reply):
         assert PdfReader(copy).metadata["/Author"] == "e"
 
 
-def encrypted(algorithm, user_password=""):
-    writer = PdfWriter(clone_from=PdfReader(io.BytesIO(pdf_bytes(pages=1))))
-    writer.add_metadata({"/Title": "secret title"})
-    writer.encrypt(user_password=user_password, owner_password="owner", algorithm=algorithm)
-    out = io.BytesIO()
-    writer.write(out)
-    return out.getvalue()
-
-
 @pytest.mark.parametrize("algorithm", ["RC4-40", "RC4-128", "AES-128", "AES-256"])
 def test_encrypted_with_empty_user_password_lists_and_clears(tmp_path, algorithm):
-    document = encrypted(algorithm)
+    document = encrypted_pdf_bytes(algorithm)
     (tmp_path / "in.pdf").write_bytes(document)
     shown = run("in.pdf", cwd=tmp_path, input="x\n\n")
     assert shown.returncode == 0, shown.stderr
@@ -107,7 +98,7 @@ def test_encrypted_with_empty_user_password_lists_and_clears(tmp_path, algorithm
 
 @pytest.mark.parametrize("reply", ["x", "d"])
 def test_encrypted_with_a_user_password_fails_and_writes_nothing(tmp_path, reply):
-    document = encrypted("AES-256", user_password="user")
+    document = encrypted_pdf_bytes("AES-256", user_password="user")
     (tmp_path / "in.pdf").write_bytes(document)
     result = run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
     assert result.returncode == 1

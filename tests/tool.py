@@ -1,6 +1,8 @@
 """Running the built tool as a user would, and the documents it is given."""
 
+import io
 import os
+import re
 import subprocess
 from pathlib import Path
 
@@ -15,6 +17,9 @@ NOT_PDF = "ドラックしたファイルはpdfファイルではありません
 SHOWING = "メタデータを表示します↓\n"
 DELETING = "メタデータを削除します↓\nmetadata deleted.\n"
 CLOSING = "終了するにはキーを押してください\n"
+
+# The last line of a failure report: the failure's kind, then its message if it has one.
+FAILURE_LINE = re.compile(r"^[A-Za-z_][\w.]*(: .*)?$")
 
 
 def run(*args, input=b"", cwd=None, env=None, tool=TOOL, preexec_fn=None, timeout=60):
@@ -74,3 +79,15 @@ def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1
         out += b" /Info 3 0 R"
     out += b" >>\nstartxref\n%d\n%%%%EOF\n" % xref
     return bytes(out)
+
+
+def encrypted_pdf_bytes(algorithm, user_password=""):
+    """A one-page document with a /Title, encrypted by pypdf with `algorithm` (RC4-40, RC4-128,
+    AES-128, AES-256) and the owner password "owner"."""
+    from pypdf import PdfReader, PdfWriter
+    writer = PdfWriter(clone_from=PdfReader(io.BytesIO(pdf_bytes(pages=1))))
+    writer.add_metadata({"/Title": "secret title"})
+    writer.encrypt(user_password=user_password, owner_password="owner", algorithm=algorithm)
+    out = io.BytesIO()
+    writer.write(out)
+    return out.getvalue()

@@ -14,7 +14,6 @@ Run with build/dev/bin/python (it uses pypdf to make encrypted seeds).
 """
 import argparse
 import hashlib
-import io
 import os
 import random
 import re
@@ -27,19 +26,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
-from tool import TOOL, pdf_bytes  # noqa: E402
-
-REPORT_LAST_LINE = re.compile(r"^[A-Za-z_][\w.]*(: .*)?$")
-
-
-def encrypted(algorithm):
-    from pypdf import PdfReader, PdfWriter
-    writer = PdfWriter(clone_from=PdfReader(io.BytesIO(pdf_bytes(pages=1))))
-    writer.add_metadata({"/Title": "secret title"})
-    writer.encrypt(user_password="", owner_password="owner", algorithm=algorithm)
-    out = io.BytesIO()
-    writer.write(out)
-    return out.getvalue()
+from tool import FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes  # noqa: E402
 
 
 XMP = b"<x:xmpmeta xmlns:x='adobe:ns:meta/'><dc:creator>someone</dc:creator></x:xmpmeta>"
@@ -54,8 +41,8 @@ def seeds():
         pdf_bytes(info="/Author (A)", catalog_extra="/Metadata 4 0 R",
                   objects=[b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n" % len(XMP)
                            + XMP + b"\nendstream"], pages=1),
-        encrypted("RC4-128"),
-        encrypted("AES-128"),
+        encrypted_pdf_bytes("RC4-128"),
+        encrypted_pdf_bytes("AES-128"),
     ]
 
 
@@ -103,7 +90,7 @@ def check(mutant, reply, timeout):
             return f"status {result.returncode}: {result.stderr[-2000:]!r}"
         if result.returncode == 1:
             lines = result.stderr.decode(errors="replace").strip().splitlines()
-            if not lines or not REPORT_LAST_LINE.match(lines[-1]):
+            if not lines or not FAILURE_LINE.match(lines[-1]):
                 return f"status 1 without a failure report: {result.stderr[-2000:]!r}"
         if hashlib.sha256(path.read_bytes()).digest() != hashlib.sha256(mutant).digest():
             return "the input changed"
