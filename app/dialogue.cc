@@ -37,11 +37,13 @@ void run_dialogue() {
 }
 
 int run() {
-  return run_reporting_failure([] {
+  const int status = run_reporting_failure([] {
     load_modules();
     end_on_termination();
     run_dialogue();
   });
+  leave_heap_to_exit();
+  return status;
 }
 
 }  // namespace app

@@ -98,6 +98,14 @@ void end_on_termination() {
   signal.attr("signal")(signal.attr("SIGHUP"), raise_exit);
 }
 
+void leave_heap_to_exit() {
+  PyObject* gc = PyImport_ImportModule("gc");
+  PyObject* frozen = gc != nullptr ? PyObject_CallMethod(gc, "freeze", nullptr) : nullptr;
+  if (frozen == nullptr) PyErr_Clear();
+  Py_XDECREF(frozen);
+  Py_XDECREF(gc);
+}
+
 namespace {
 
 void print_failure(py::error_already_set& failure) {

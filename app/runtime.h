@@ -28,6 +28,12 @@ void load_modules();
 // half-written. Needs the runtime started.
 void end_on_termination();
 
+// Hands what the run leaves alive to the end of the process: pypdf's documents refer to
+// themselves, so they outlive the run as cyclic garbage, and the runtime's shutdown would walk
+// and free them object by object (a twentieth of a large clearing) when the process ends anyway.
+// Files and streams are not affected: the run closes what it opened. Never raises.
+void leave_heap_to_exit();
+
 // Runs `body`; when it raises, writes the runtime's failure report (trace, kind, message) to
 // standard error. Returns the exit status: 0 when `body` returned and standard output could be
 // flushed, 1 otherwise.
