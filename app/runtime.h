@@ -12,8 +12,9 @@ namespace py = pybind11;
 // Starts the runtime from the tool's own Python environment, found from the real executable
 // (symlinks resolved): runtime/ beside it in the build tree, ../lib/pdf-docinfo/runtime in an
 // installed prefix, so that only that environment's packages are importable, never the
-// system's, and a prefix can be moved as a whole. The runtime is isolated from the user's Python set-up: PYTHON* variables, the user
-// site, the current directory and the program's directory change nothing. Text is UTF-8 under
+// system's, and a prefix can be moved as a whole. The runtime is isolated from the user's
+// Python set-up: PYTHON* variables, the user site, the current directory and the program's
+// directory change nothing. Text is UTF-8 under
 // any locale (undecodable bytes are surrogate-escaped), Ctrl+C raises KeyboardInterrupt, no
 // bytecode is written. sys.argv is `argv` unchanged. The runtime ends when the returned guard
 // is destroyed; throws std::runtime_error when it cannot start.

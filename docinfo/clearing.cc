@@ -10,11 +10,13 @@ namespace docinfo {
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
   py::object pdf_output = pdfbridge::clone_writer(full_path);
+  // Read once: pypdf copies the whole dictionary on every read.
+  py::object info = pdfbridge::document_info(pdf_output);
   // Dropping unreferenced objects walks and hashes every object: done only when needed.
-  const bool orphans_possible = pdfbridge::may_leave_unreferenced(pdf_output);
+  const bool orphans_possible = pdfbridge::may_leave_unreferenced(pdf_output, info);
 
   py::str empty("");
-  for (py::handle k : pdfbridge::info_keys(pdfbridge::document_info(pdf_output))) {
+  for (py::handle k : pdfbridge::info_keys(info)) {
     pdfbridge::set_info_entry(pdf_output, k, empty);
   }
   console::print("metadata deleted.");

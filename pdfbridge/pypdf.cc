@@ -42,9 +42,8 @@ void set_info_entry(py::handle writer, py::handle key, py::handle text) {
   writer.attr("add_metadata")(entry);
 }
 
-bool may_leave_unreferenced(py::handle writer) {
+bool may_leave_unreferenced(py::handle writer, py::handle info) {
   if (writer.attr("root_object").contains("/Metadata")) return true;
-  py::object info = document_info(writer);
   if (info.is_none()) return false;
   py::module_ generic = py::module_::import("pypdf.generic");
   py::tuple holders = py::make_tuple(generic.attr("IndirectObject"), generic.attr("ArrayObject"),

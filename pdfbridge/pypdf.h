@@ -35,10 +35,11 @@ void set_info_entry(py::handle writer, py::handle key, py::handle text);
 
 // Returns whether emptying the writer's document information and dropping its XMP metadata can
 // leave objects that nothing refers to: the catalog has an XMP stream, or an entry's value is,
-// or holds, a reference to another object. Ask before changing either. (A clone holds only
-// objects reachable from the catalog and the document information, so otherwise there is
-// nothing to drop.)
-bool may_leave_unreferenced(py::handle writer);
+// or holds, a reference to another object. `info` is the writer's document information as
+// document_info returns it (None when there is none). Ask before changing either. (A clone
+// holds only objects reachable from the catalog and the document information, so otherwise
+// there is nothing to drop.)
+bool may_leave_unreferenced(py::handle writer, py::handle info);
 
 // Drops the writer's XMP metadata stream.
 void drop_xmp(py::handle writer);

@@ -88,7 +88,7 @@ TEST_F(PypdfBridge, WrittenCopyKeepsHeaderAndDropsXmpAndOrphans) {
   pdf.objects = {"<< /Type /Metadata /Subtype /XML /Length 9 >>\nstream\nXMP-SECRT\nendstream",
                  "(old title text)"};
   py::object writer = pdfbridge::clone_writer(write(pdf));
-  ASSERT_TRUE(pdfbridge::may_leave_unreferenced(writer));
+  ASSERT_TRUE(pdfbridge::may_leave_unreferenced(writer, pdfbridge::document_info(writer)));
   pdfbridge::set_info_entry(writer, py::str("/Title"), py::str(""));
   pdfbridge::drop_xmp(writer);
   pdfbridge::drop_unreferenced(writer);
@@ -123,7 +123,8 @@ TEST_P(MayLeaveUnreferenced, OnlyWhenInfoOrXmpHoldObjects) {
   pdf.catalog_extra = GetParam().catalog_extra;
   pdf.objects = {"(referenced text)", "<< /Length 3 >>\nstream\nxmp\nendstream"};
   py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
-  EXPECT_EQ(pdfbridge::may_leave_unreferenced(writer), GetParam().possible);
+  EXPECT_EQ(pdfbridge::may_leave_unreferenced(writer, pdfbridge::document_info(writer)),
+            GetParam().possible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
