@@ -7,6 +7,56 @@
 
 namespace app {
 
+namespace {
+
+constexpr const char* kClosing = "終了するにはキーを押してください";
+
+// Whether a ".." comes before the last name of `argument`: only then can removing it as text
+// name another directory than the system reaches.
+bool has_parent_step(py::handle argument, const py::module_& os) {
+  auto text = py::reinterpret_borrow<py::object>(argument);
+  py::object altsep = os.attr("altsep");
+  if (!altsep.is_none()) text = text.attr("replace")(altsep, os.attr("sep"));
+  py::list parts = text.attr("split")(os.attr("sep"));
+  py::object pardir = os.attr("pardir");
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (py::object(parts[i]).equal(pardir)) return true;
+  }
+  return false;
+}
+
+// The failure's report is on standard error; the window stays until the user has read it.
+void pause_after_failure() {
+  try {
+    console::print(kClosing);
+    console::read_line();
+  } catch (py::error_already_set&) {
+    // End of input or Ctrl+C here ends the pause; the run has failed already.
+  }
+}
+
+}  // namespace
+
+py::str absolute_path(py::handle argument) {
+  py::module_ os = py::module_::import("os");
+  py::object path = os.attr("path");
+  py::str full_path = path.attr("abspath")(argument);
+  if (!has_parent_step(argument, os)) return full_path;
+
+  py::object given_directory = path.attr("dirname")(path.attr("join")(os.attr("getcwd")(), argument));
+  try {
+    if (path.attr("samefile")(given_directory, path.attr("dirname")(full_path)).cast<bool>()) {
+      return full_path;
+    }
+  } catch (py::error_already_set& e) {
+    // A directory that does not exist is not reached through a link either.
+    if (!e.matches(PyExc_OSError)) throw;
+    return full_path;
+  }
+  return py::str(path.attr("join")(path.attr("realpath")(given_directory),
+                                   path.attr("basename")(full_path)));
+}
+
 void run_dialogue() {
   py::list argv = py::module_::import("sys").attr("argv");
   if (argv.size() <= 1) {
@@ -15,7 +65,7 @@ void run_dialogue() {
   }
 
   py::object path = py::module_::import("os").attr("path");
-  py::str full_path = path.attr("abspath")(argv[1]);
+  py::str full_path = absolute_path(argv[1]);
   py::str ext = path.attr("splitext")(full_path)[py::int_(1)];
   console::print(py::str("file path: ") + console::terminal_safe(full_path));
   console::print(py::str("file extension:") + console::terminal_safe(ext));
@@ -32,16 +82,19 @@ void run_dialogue() {
     docinfo::display(full_path);
   }
 
-  console::print("終了するにはキーを押してください");
+  console::print(kClosing);
   console::read_line();
 }
 
-int run() {
+int run(unsigned console_processes) {
   const int status = run_reporting_failure([] {
-    load_modules();
+    // Before anything loads, so that a termination request during the imports is a failure
+    // like any other.
     end_on_termination();
+    load_modules();
     run_dialogue();
   });
+  if (status != 0 && console_processes == 1) pause_after_failure();
   leave_heap_to_exit();
   return status;
 }

@@ -1,7 +1,18 @@
 // The dialogue of one run, from the argument gate to the closing pause.
 #pragma once
 
+#include <pybind11/pybind11.h>
+
 namespace app {
+
+namespace py = pybind11;
+
+// Returns the absolute, normalized path that `argument` (a path text) names, as
+// os.path.abspath makes it. Where abspath's removal of a ".." as text would name another
+// directory than the system reaches through a link before that "..", returns the argument's
+// directory with its links resolved, followed by its name. Never raises for a path that does
+// not exist.
+py::str absolute_path(py::handle argument);
 
 // Takes the document path from sys.argv[1] (further arguments are ignored), echoes its absolute
 // form and extension, asks what to do and runs the clearing ("d" exactly) or the display (any
@@ -11,7 +22,10 @@ namespace app {
 void run_dialogue();
 
 // The whole run: loads the modules, runs the dialogue, and reports a failure. Returns the exit
-// status, 0 or 1. Needs the runtime started.
-int run();
+// status, 0 or 1. `console_processes` is the number of processes attached to the console window
+// (platform::console_processes()): when it is 1, the window closes as soon as the process ends,
+// so a failure report is followed by the closing line and a pause for one line, as a completed
+// run is. Needs the runtime started.
+int run(unsigned console_processes);
 
 }  // namespace app

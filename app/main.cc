@@ -5,14 +5,15 @@
 
 #include "app/dialogue.h"
 #include "app/runtime.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  std::unique_ptr<pybind11::scoped_interpreter> runtime;
+  std::unique_ptr<app::Runtime> runtime;
   try {
     runtime = app::start_runtime(argc, argv);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "pdf-docinfo: %s\n", failure.what());
     return 1;
   }
-  return app::run();
+  return app::run(platform::console_processes());
 }

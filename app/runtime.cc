@@ -1,15 +1,9 @@
 #include "app/runtime.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
-#include <string>
 
 #include "pdfbridge/pypdf.h"
+#include "platform/platform.h"
 
 namespace app {
 
@@ -21,42 +15,18 @@ void check(PyStatus status) {
   }
 }
 
-std::string executable_directory() {
-  std::string path(4096, '\0');
-  for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) throw std::runtime_error(std::string("cannot find the executable: ") + std::strerror(errno));
-    if (static_cast<size_t>(n) < path.size()) {
-      path.resize(static_cast<size_t>(n));
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return path.substr(0, path.rfind('/'));
-}
-
-// The environment beside the executable in the build tree, or under lib/ in an installed prefix.
-std::string find_environment() {
-  const std::string directory = executable_directory();
-  const std::string candidates[] = {directory + "/runtime",
-                                    directory + "/../lib/pdf-docinfo/runtime"};
-  for (const std::string& candidate : candidates) {
-    struct stat st{};
-    if (::stat((candidate + "/pyvenv.cfg").c_str(), &st) != 0) continue;
-    char* resolved = ::realpath(candidate.c_str(), nullptr);
-    if (resolved == nullptr) continue;
-    std::string environment(resolved);
-    std::free(resolved);
-    return environment;
-  }
-  throw std::runtime_error("the Python environment is missing: neither " + candidates[0] +
-                           " nor " + candidates[1] + " exists");
-}
-
 }  // namespace
 
-std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv) {
-  const std::string environment = find_environment();
+Runtime::~Runtime() {
+  try {
+    py::finalize_interpreter();
+  } catch (...) {
+    // Nothing is left to report to once the runtime is gone.
+  }
+}
+
+std::unique_ptr<Runtime> start_runtime(int argc, char** argv) {
+  platform::hold_termination();
 
   PyPreConfig preconfig;
   PyPreConfig_InitIsolatedConfig(&preconfig);
@@ -67,12 +37,18 @@ std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv) {
   PyConfig_InitIsolatedConfig(&config);
   config.install_signal_handlers = 1;
   config.write_bytecode = 0;
-  PyStatus status = PyConfig_SetBytesString(&config, &config.executable,
-                                            (environment + "/bin/python3.11").c_str());
-  if (PyStatus_Exception(status)) PyConfig_Clear(&config);
+  try {
+    platform::set_arguments(&config, argc, argv);
+    platform::locate_runtime(&config);
+  } catch (...) {
+    PyConfig_Clear(&config);
+    throw;
+  }
+  // Started here rather than by pybind11, which would set the argument vector again from bytes.
+  const PyStatus status = Py_InitializeFromConfig(&config);
+  PyConfig_Clear(&config);
   check(status);
-  // Takes ownership of the config; the program's directory stays off sys.path.
-  return std::make_unique<py::scoped_interpreter>(&config, argc, argv, false);
+  return std::make_unique<Runtime>();
 }
 
 void load_modules() {
@@ -94,8 +70,10 @@ void end_on_termination() {
     PyErr_Format(PyExc_SystemExit, "terminated by signal %d", signum);
     throw py::error_already_set();
   });
-  signal.attr("signal")(signal.attr("SIGTERM"), raise_exit);
-  signal.attr("signal")(signal.attr("SIGHUP"), raise_exit);
+  for (const char* name : platform::termination_signals()) {
+    signal.attr("signal")(signal.attr(name), raise_exit);
+  }
+  platform::release_termination();
 }
 
 void leave_heap_to_exit() {

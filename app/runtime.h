@@ -9,24 +9,34 @@ namespace app {
 
 namespace py = pybind11;
 
-// Starts the runtime from the tool's own Python environment, found from the real executable
-// (symlinks resolved): runtime/ beside it in the build tree, ../lib/pdf-docinfo/runtime in an
-// installed prefix, so that only that environment's packages are importable, never the
-// system's, and a prefix can be moved as a whole. The runtime is isolated from the user's
-// Python set-up: PYTHON* variables, the user site, the current directory and the program's
-// directory change nothing. Text is UTF-8 under
-// any locale (undecodable bytes are surrogate-escaped), Ctrl+C raises KeyboardInterrupt, no
-// bytecode is written. sys.argv is `argv` unchanged. The runtime ends when the returned guard
-// is destroyed; throws std::runtime_error when it cannot start.
-std::unique_ptr<py::scoped_interpreter> start_runtime(int argc, char** argv);
+// Ends the runtime when destroyed.
+class Runtime {
+ public:
+  Runtime() = default;
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+};
+
+// Starts the runtime from the tool's own Python files, found from the real executable (see
+// platform::locate_runtime), so that only those packages are importable, never the system's
+// or the user's. The runtime is isolated from the user's Python set-up: PYTHON* variables,
+// the user site, the registry, the current directory and the program's directory change
+// nothing. Text is UTF-8 under any locale (undecodable bytes are surrogate-escaped), Ctrl+C
+// raises KeyboardInterrupt, no bytecode is written. sys.argv is the process's argument vector
+// unchanged (`argc`, `argv` on POSIX; see platform::set_arguments). Termination requests are
+// held from the start until end_on_termination(). Throws std::runtime_error when the runtime
+// cannot start.
+std::unique_ptr<Runtime> start_runtime(int argc, char** argv);
 
 // Imports site, sys, os and pypdf, in that order, with the cyclic garbage collector switched
 // off for the rest of the run. Raises error_already_set when one is missing.
 void load_modules();
 
-// Turns SIGTERM and SIGHUP (the terminal window closed) into a SystemExit failure raised where
-// the run is, so that it unwinds like any failure: a copy being written is removed, not left
-// half-written. Needs the runtime started.
+// Turns the termination signals (SIGTERM, and SIGHUP when the terminal window is closed; on
+// Windows the console window closed) into a SystemExit failure raised where the run is, so
+// that it unwinds like any failure: a copy being written is removed, not left half-written.
+// Requests held since start-up are delivered now. Needs the runtime started.
 void end_on_termination();
 
 // Hands what the run leaves alive to the end of the process: pypdf's documents refer to

@@ -15,8 +15,14 @@ py::str read_line(const char* prompt) {
 
 namespace {
 
+// Undecodable bytes of a file name arrive surrogate-escaped (byte 0xNN as U+DCNN) and are
+// written back as the bytes themselves; those from 0x80 to 0x9F are C1 controls to terminals
+// that take 8-bit controls (0x9B is CSI).
+constexpr Py_UCS4 kEscapedByte = 0xdc00;
+
 bool needs_escape(Py_UCS4 c) {
-  return (c < 0x20 && c != U'\t') || (c >= 0x7f && c <= 0x9f);
+  return (c < 0x20 && c != U'\t') || (c >= 0x7f && c <= 0x9f) ||
+         (c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0x9f);
 }
 
 }  // namespace
@@ -35,7 +41,7 @@ py::str terminal_safe(py::handle text) {
   std::u32string out;
   out.reserve(static_cast<size_t>(length) + 8);
   for (Py_ssize_t j = 0; j < length; ++j) {
-    const Py_UCS4 c = PyUnicode_READ(kind, data, j);
+    Py_UCS4 c = PyUnicode_READ(kind, data, j);
     if (!needs_escape(c)) {
       out.push_back(c);
     } else if (c == U'\n') {
@@ -44,6 +50,7 @@ py::str terminal_safe(py::handle text) {
       out += U"\\r";
     } else {
       static constexpr char32_t kHex[] = U"0123456789abcdef";
+      if (c >= kEscapedByte) c -= kEscapedByte;
       out += U"\\x";
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 0xf]);

@@ -26,9 +26,10 @@ void print(Args&&... args) {
 py::str read_line(const char* prompt = nullptr);
 
 // Returns `text` made safe to show on a terminal: LF as \n, CR as \r, every other C0 control
-// (TAB excepted), DEL and every C1 control as \x and two lower-case hex digits. Everything else,
-// backslashes and surrogate-escaped bytes included, is kept. Returns `text` itself when nothing
-// needs escaping.
+// (TAB excepted), DEL and every C1 control as \x and two lower-case hex digits, and so is an
+// undecodable byte from 0x80 to 0x9F of a file name (surrogate-escaped). Everything else,
+// backslashes and other surrogate-escaped bytes included, is kept. Returns `text` itself when
+// nothing needs escaping.
 py::str terminal_safe(py::handle text);
 
 }  // namespace console

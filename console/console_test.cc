@@ -37,11 +37,11 @@ TEST(TerminalSafe, EscapesNul) {
   EXPECT_EQ(console::terminal_safe(py::str(std::string("a\0b", 3))).cast<std::string>(), "a\\x00b");
 }
 
-TEST(TerminalSafe, KeepsSurrogateEscapedBytes) {
-  py::str text = py::module_::import("os").attr("fsdecode")(py::bytes("caf\xe9\n"));
+TEST(TerminalSafe, EscapesUndecodableC1BytesAndKeepsOtherBytes) {
+  py::str text = py::module_::import("os").attr("fsdecode")(py::bytes("caf\xe9\n\x9b\x80\x9f\xa0\xff"));
   py::str shown = console::terminal_safe(text);
   EXPECT_EQ(py::bytes(py::module_::import("os").attr("fsencode")(shown)).cast<std::string>(),
-            "caf\xe9\\n");
+            "caf\xe9\\n\\x9b\\x80\\x9f\xa0\xff");
 }
 
 TEST(TerminalSafe, RefusesNonText) {
@@ -54,27 +54,8 @@ TEST(Print, JoinsWithSpacesAndEndsTheLine) {
   EXPECT_EQ(out.text(), "/Author : 5\n");
 }
 
-class StdinFrom {
- public:
-  explicit StdinFrom(const char* text) {
-    py::module_ sys = py::module_::import("sys");
-    original_ = sys.attr("stdin");
-    sys.attr("stdin") = py::module_::import("io").attr("StringIO")(text);
-  }
-  ~StdinFrom() {
-    try {
-      py::module_::import("sys").attr("stdin") = original_;
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "sys.stdin not restored: " << e.what();
-    }
-  }
-
- private:
-  py::object original_;
-};
-
 TEST(ReadLine, WritesPromptAndDropsTerminator) {
-  StdinFrom in("d \nnext\n");
+  testing_support::StdinFrom in("d \nnext\n");
   testing_support::CapturedStdout out;
   EXPECT_EQ(console::read_line("question: ").cast<std::string>(), "d ");
   EXPECT_EQ(console::read_line().cast<std::string>(), "next");
@@ -82,7 +63,7 @@ TEST(ReadLine, WritesPromptAndDropsTerminator) {
 }
 
 TEST(ReadLine, EndOfInputIsEOFError) {
-  StdinFrom in("");
+  testing_support::StdinFrom in("");
   try {
     console::read_line();
     FAIL() << "no error at end of input";

@@ -9,6 +9,7 @@ namespace docinfo {
 
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
+  require_regular_file(full_path);
   py::object pdf_output = pdfbridge::clone_writer(full_path);
   // Read once: pypdf copies the whole dictionary on every read.
   py::object info = pdfbridge::document_info(pdf_output);
@@ -25,8 +26,7 @@ void clear(py::handle full_path) {
   pdfbridge::drop_xmp(pdf_output);
   if (orphans_possible) pdfbridge::drop_unreferenced(pdf_output);
 
-  replace_file(output_copy_path(full_path),
-               [&](py::handle file) { pdfbridge::write(pdf_output, file); });
+  write_output_copy(full_path, [&](py::handle file) { pdfbridge::write(pdf_output, file); });
   pdfbridge::close(pdf_output);
 
   read_back(full_path);

@@ -8,6 +8,7 @@ namespace docinfo {
 
 void display(py::handle path) {
   console::print("メタデータを表示します↓");
+  require_regular_file(path);
   py::object pdf = pdfbridge::open_reader(path);
   // The dictionary is read once: pypdf copies all of it on every read.
   py::object info = pdfbridge::document_info(pdf);

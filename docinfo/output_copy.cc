@@ -1,75 +1,18 @@
 #include "docinfo/output_copy.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <string>
+
+#include "platform/platform.h"
 
 namespace docinfo {
 
 namespace {
 
-// pypdf writes many small pieces; a large buffer turns them into few system calls.
-constexpr int kWriteBuffer = 1 << 20;
-
-[[noreturn]] void raise_os_error(int error, py::handle filename) {
-  errno = error;
-  PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, filename.ptr());
+[[noreturn]] void raise_os_error(int error, const char* message, py::handle filename) {
+  py::object failure = py::reinterpret_borrow<py::object>(PyExc_OSError)(error, message, filename);
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(failure.ptr())), failure.ptr());
   throw py::error_already_set();
 }
-
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The temporary file until it is renamed: removes it, and closes it, unless committed.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& directory)
-      : path_(directory + "/.pdf-docinfo-XXXXXX") {
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  ~TemporaryFile() {
-    if (committed_ || fd_ < 0) return;
-    if (file_) {
-      try {
-        file_.attr("close")();
-      } catch (py::error_already_set&) {
-        // The failure that brought us here is the one to report.
-      }
-    } else if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    ::unlink(path_.c_str());
-  }
-
-  bool created() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-
-  // Wraps the descriptor in a buffered binary file object that owns it.
-  py::handle open() {
-    using namespace pybind11::literals;
-    file_ = py::module_::import("io").attr("open")(fd_, "wb", "buffering"_a = kWriteBuffer);
-    return file_;
-  }
-
-  void commit() { committed_ = true; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  py::object file_;
-  bool committed_ = false;
-};
 
 }  // namespace
 
@@ -78,33 +21,44 @@ py::str output_copy_path(py::handle full_path) {
   return py::str(stem + py::str("_output.pdf"));
 }
 
-void replace_file(py::handle path, const std::function<void(py::handle file)>& fill) {
-  const std::string target = py::bytes(py::module_::import("os").attr("fsencode")(path));
-  const std::string directory = directory_of(target);
+void require_regular_file(py::handle path) {
+  py::object status;
+  try {
+    status = py::module_::import("os").attr("stat")(path);
+  } catch (py::error_already_set& e) {
+    // A missing or unreachable file is reported by the reader that opens it.
+    if (e.matches(PyExc_OSError)) return;
+    throw;
+  }
+  const auto mode = status.attr("st_mode").cast<unsigned long>();
+  py::module_ stat = py::module_::import("stat");
+  if (stat.attr("S_ISREG")(mode).cast<bool>()) return;
+  if (stat.attr("S_ISDIR")(mode).cast<bool>()) raise_os_error(EISDIR, "Is a directory", path);
+  raise_os_error(EINVAL, "Not a regular file", path);
+}
 
-  TemporaryFile temporary(directory);
-  if (!temporary.created()) raise_os_error(errno, path);
+void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill) {
+  py::module_ os = py::module_::import("os");
+  py::object path = os.attr("path");
+  py::str output = output_copy_path(full_path);
 
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(temporary.fd(), 0666 & ~mask) != 0) raise_os_error(errno, path);
+  if (path.attr("exists")(output).cast<bool>()) {
+    if (path.attr("samefile")(full_path, output).cast<bool>()) {
+      py::object same_file = py::module_::import("shutil").attr("SameFileError");
+      PyErr_SetObject(same_file.ptr(),
+                      py::str("{!r} and {!r} are the same file: the input would be replaced by "
+                              "its own copy").format(full_path, output).ptr());
+      throw py::error_already_set();
+    }
+    if (!os.attr("access")(output, os.attr("W_OK")).cast<bool>()) {
+      raise_os_error(EACCES, "Permission denied: an earlier copy is write-protected", output);
+    }
+  }
 
-  py::handle file = temporary.open();
-  fill(file);
-  file.attr("flush")();
-  if (::fsync(temporary.fd()) != 0) raise_os_error(errno, path);
-  file.attr("close")();
-
-  if (::rename(temporary.path().c_str(), target.c_str()) != 0) raise_os_error(errno, path);
-  temporary.commit();
-
-  // The rename itself is durable only once the directory is synced.
-  const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) raise_os_error(errno, path);
-  const int synced = ::fsync(dir_fd);
-  const int error = errno;
-  ::close(dir_fd);
-  if (synced != 0 && error != EINVAL) raise_os_error(error, path);
+  const auto mode = os.attr("stat")(full_path).attr("st_mode").cast<unsigned>();
+  platform::NewFile copy(output, mode);
+  fill(copy.file());
+  copy.commit();
 }
 
 }  // namespace docinfo

@@ -13,13 +13,21 @@ namespace py = pybind11;
 // followed by "_output.pdf" (report.pdf gives report_output.pdf in the same directory).
 py::str output_copy_path(py::handle full_path);
 
-// Creates the file `path` with the bytes that `fill` writes to the binary file object it is
-// given, or fails leaving things as they were. The bytes go to a new, exclusively created
-// temporary file in the same directory, which is flushed, synced and then renamed over `path`:
-// a file, or a symlink or hard link, standing at `path` is replaced as a whole, never written
-// through; a failure anywhere (in `fill` too) removes the temporary file and leaves an earlier
-// file at `path` intact. The new file gets the mode any new file gets under the umask.
-// Failures raise error_already_set (OSError with `path` as its file name for system calls).
-void replace_file(py::handle path, const std::function<void(py::handle file)>& fill);
+// Raises error_already_set (OSError naming `path`) when `path`, links followed, is not a
+// regular file: a directory, a fifo or a device fails here, before anything is read from it.
+// A path that cannot be examined at all (missing, no permission) is not an error here: opening
+// it fails and says why.
+void require_regular_file(py::handle path);
+
+// Creates the output copy of the input `full_path` with the bytes that `fill` writes to the
+// binary file object it is given, or fails leaving things as they were. Refuses, before
+// writing anything, an output name that is the input itself (after links: shutil.SameFileError)
+// and an earlier copy the user may not write (PermissionError), as cp does. The bytes go to a
+// new file beside the output name, which is moved over it in one step once complete (see
+// platform::NewFile): a file or link standing at the output name is replaced as a whole, never
+// written through; a failure anywhere (in `fill` too) removes the new file and leaves an
+// earlier copy intact. The copy gets the input's permission bits less the umask, as cp gives
+// them. Failures raise error_already_set.
+void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill);
 
 }  // namespace docinfo

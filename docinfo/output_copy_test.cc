@@ -46,53 +46,162 @@ void write_text(py::handle file, const char* text) {
   file.attr("write")(py::bytes(text));
 }
 
-TEST(ReplaceFile, CreatesTheFileWithTheUmaskMode) {
+void write_copy(const fs::path& input, const char* text = "copy") {
+  docinfo::write_output_copy(py_path(input), [text](py::handle f) { write_text(f, text); });
+}
+
+struct ModeCase {
+  fs::perms input;
+  mode_t umask;
+  fs::perms copy;
+  friend void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << std::oct << static_cast<unsigned>(c.input) << " umask " << c.umask;
+  }
+};
+
+class OutputCopyMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(OutputCopyMode, IsTheInputsLessTheUmask) {
   ScratchDir dir;
-  const mode_t old_mask = ::umask(027);
-  docinfo::replace_file(py_path(dir.path() / "out.pdf"), [](py::handle f) { write_text(f, "new"); });
+  const auto input = dir.write("in.pdf", "input");
+  fs::permissions(input, GetParam().input);
+  const mode_t old_mask = ::umask(GetParam().umask);
+  write_copy(input, "new");
   ::umask(old_mask);
 
-  EXPECT_EQ(read_file(dir.path() / "out.pdf"), "new");
-  EXPECT_EQ(fs::status(dir.path() / "out.pdf").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.pdf"});
+  EXPECT_EQ(read_file(dir.path() / "in_output.pdf"), "new");
+  EXPECT_EQ(fs::status(dir.path() / "in_output.pdf").permissions(), GetParam().copy);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.pdf", "in_output.pdf"}));
 }
 
-TEST(ReplaceFile, FailureInTheMiddleKeepsTheEarlierFileAndLeavesNoTemporary) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputCopyMode,
+    testing::Values(ModeCase{fs::perms(0600), 022, fs::perms(0600)},
+                    ModeCase{fs::perms(0644), 022, fs::perms(0644)},
+                    ModeCase{fs::perms(0666), 027, fs::perms(0640)},
+                    ModeCase{fs::perms(04755), 0, fs::perms(0755)}));
+
+TEST(WriteOutputCopy, FailureInTheMiddleKeepsTheEarlierCopyAndLeavesNoTemporary) {
   ScratchDir dir;
-  dir.write("out.pdf", "earlier");
-  EXPECT_THROW(docinfo::replace_file(py_path(dir.path() / "out.pdf"),
-                                     [](py::handle f) {
-                                       write_text(f, "partial");
-                                       throw py::value_error("serialization failed");
-                                     }),
+  const auto input = dir.write("in.pdf", "input");
+  dir.write("in_output.pdf", "earlier");
+  EXPECT_THROW(docinfo::write_output_copy(py_path(input),
+                                          [](py::handle f) {
+                                            write_text(f, "partial");
+                                            throw py::value_error("serialization failed");
+                                          }),
                py::value_error);
-  EXPECT_EQ(read_file(dir.path() / "out.pdf"), "earlier");
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.pdf"});
+  EXPECT_EQ(read_file(dir.path() / "in_output.pdf"), "earlier");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.pdf", "in_output.pdf"}));
 }
 
-TEST(ReplaceFile, ReplacesSymlinkAndHardLinkInsteadOfWritingThrough) {
+TEST(WriteOutputCopy, ReplacesSymlinkAndHardLinkInsteadOfWritingThrough) {
   ScratchDir dir;
-  dir.write("input.pdf", "input bytes");
-  fs::create_symlink(dir.path() / "input.pdf", dir.path() / "sym.pdf");
-  fs::create_hard_link(dir.path() / "input.pdf", dir.path() / "hard.pdf");
+  dir.write("other.pdf", "other bytes");
+  const auto sym_input = dir.write("sym.pdf", "input");
+  const auto hard_input = dir.write("hard.pdf", "input");
+  fs::create_symlink(dir.path() / "other.pdf", dir.path() / "sym_output.pdf");
+  fs::create_hard_link(dir.path() / "other.pdf", dir.path() / "hard_output.pdf");
 
-  for (const char* name : {"sym.pdf", "hard.pdf"}) {
-    docinfo::replace_file(py_path(dir.path() / name), [](py::handle f) { write_text(f, "copy"); });
-    EXPECT_FALSE(fs::is_symlink(dir.path() / name));
-    EXPECT_EQ(read_file(dir.path() / name), "copy");
+  for (const auto& input : {sym_input, hard_input}) {
+    write_copy(input);
+    const fs::path copy = dir.path() / (input.stem().string() + "_output.pdf");
+    EXPECT_FALSE(fs::is_symlink(copy));
+    EXPECT_EQ(read_file(copy), "copy");
   }
-  EXPECT_EQ(read_file(dir.path() / "input.pdf"), "input bytes");
+  EXPECT_EQ(read_file(dir.path() / "other.pdf"), "other bytes");
 }
 
-TEST(ReplaceFile, UnwritableDirectoryRaisesOSErrorNamingTheOutput) {
+// The input and its output name are one file: replacing the output would replace the input.
+class SameFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(SameFile, IsRefusedBeforeAnythingIsWritten) {
+  ScratchDir dir;
+  const fs::path real = dir.write("real.pdf", "the only data");
+  const std::string how = GetParam();
+  fs::path input = dir.path() / "a.pdf";
+  if (how == "input-links-to-output") {
+    fs::rename(real, dir.path() / "a_output.pdf");
+    fs::create_symlink("a_output.pdf", input);
+  } else if (how == "output-links-to-input") {
+    fs::rename(real, input);
+    fs::create_symlink("a.pdf", dir.path() / "a_output.pdf");
+  } else {
+    fs::rename(real, input);
+    fs::create_hard_link(input, dir.path() / "a_output.pdf");
+  }
+  const auto before = names_in(dir.path());
+
   try {
-    docinfo::replace_file(py::str("/nonexistent-dir/out.pdf"), [](py::handle) {});
+    write_copy(input);
+    FAIL() << "no error";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(py::module_::import("shutil").attr("SameFileError")));
+    EXPECT_NE(std::string(e.what()).find("same file"), std::string::npos);
+  }
+  EXPECT_EQ(read_file(input), "the only data");
+  EXPECT_EQ(names_in(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameFile,
+                         testing::Values("input-links-to-output", "output-links-to-input",
+                                         "hard-link"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST(WriteOutputCopy, MissingDirectoryRaisesOSErrorNamingTheOutput) {
+  try {
+    docinfo::write_output_copy(py::str("/nonexistent-dir/in.pdf"), [](py::handle) {});
     FAIL() << "no error";
   } catch (py::error_already_set& e) {
     EXPECT_TRUE(e.matches(PyExc_FileNotFoundError));
-    EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/out.pdf"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/in"), std::string::npos);
   }
 }
+
+struct FileKindCase {
+  const char* name;
+  PyObject* const* error;  // nullptr: accepted
+  friend void PrintTo(const FileKindCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RequireRegularFile : public testing::TestWithParam<FileKindCase> {};
+
+TEST_P(RequireRegularFile, AcceptsOnlyRegularFiles) {
+  ScratchDir dir;
+  dir.write("file.pdf", "data");
+  fs::create_directory(dir.path() / "dir.pdf");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.pdf").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero.pdf");
+  fs::create_symlink("file.pdf", dir.path() / "link.pdf");
+
+  const py::str path = py_path(dir.path() / GetParam().name);
+  if (GetParam().error == nullptr) {
+    EXPECT_NO_THROW(docinfo::require_regular_file(path));
+    return;
+  }
+  try {
+    docinfo::require_regular_file(path);
+    FAIL() << "no error";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(*GetParam().error)) << e.what();
+    EXPECT_NE(std::string(e.what()).find(GetParam().name), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequireRegularFile,
+    testing::Values(FileKindCase{"file.pdf", nullptr}, FileKindCase{"link.pdf", nullptr},
+                    FileKindCase{"dir.pdf", &PyExc_IsADirectoryError},
+                    FileKindCase{"fifo.pdf", &PyExc_OSError},
+                    FileKindCase{"zero.pdf", &PyExc_OSError},
+                    FileKindCase{"absent.pdf", nullptr}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      return name.substr(0, name.find('.'));
+    });
 
 }  // namespace

@@ -82,4 +82,23 @@ std::string CapturedStdout::text() const {
   return buffer_.attr("getvalue")().cast<std::string>();
 }
 
+StdinFrom::StdinFrom(const char* text) {
+  py::module_ sys = py::module_::import("sys");
+  original_ = sys.attr("stdin");
+  stream_ = py::module_::import("io").attr("StringIO")(text);
+  sys.attr("stdin") = stream_;
+}
+
+StdinFrom::~StdinFrom() {
+  try {
+    py::module_::import("sys").attr("stdin") = original_;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "sys.stdin not restored: " << e.what();
+  }
+}
+
+std::string StdinFrom::rest() const {
+  return stream_.attr("read")().cast<std::string>();
+}
+
 }  // namespace testing_support

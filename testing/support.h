@@ -63,4 +63,20 @@ class CapturedStdout {
   py::object buffer_;
 };
 
+// Replaces the runtime's sys.stdin with an in-memory text stream holding `text` while alive.
+class StdinFrom {
+ public:
+  explicit StdinFrom(const char* text);
+  ~StdinFrom();
+  StdinFrom(const StdinFrom&) = delete;
+  StdinFrom& operator=(const StdinFrom&) = delete;
+
+  // Returns what has not been read yet.
+  std::string rest() const;
+
+ private:
+  py::object original_;
+  py::object stream_;
+};
+
 }  // namespace testing_support

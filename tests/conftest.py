@@ -1,3 +1,10 @@
+import os
+import pwd
+import shutil
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path
+
 import pytest
 
 from tool import TOOL
@@ -6,3 +13,40 @@ from tool import TOOL
 def pytest_sessionstart(session):
     if not TOOL.exists():
         raise pytest.UsageError(f"{TOOL} is missing: build the tool first (tools/build.sh)")
+
+
+@dataclass
+class Unprivileged:
+    """Running the tool as the user nobody: a copy of the tool and its runtime that nobody can
+    reach, and fresh directories owned by nobody."""
+    tool: Path
+    home: Path
+    uid: int
+    gid: int
+
+    def become(self):
+        os.setgroups([])
+        os.setgid(self.gid)
+        os.setuid(self.uid)
+
+    def directory(self, name):
+        path = self.home / name
+        path.mkdir()
+        os.chown(path, self.uid, self.gid)
+        return path
+
+    def own(self, path):
+        os.chown(path, self.uid, self.gid, follow_symlinks=False)
+
+
+@pytest.fixture(scope="session")
+def nobody():
+    if os.geteuid() != 0:
+        pytest.skip("acting as an unprivileged user needs root")
+    user = pwd.getpwnam("nobody")
+    home = Path(tempfile.mkdtemp(prefix="docinfo-nobody-", dir="/tmp"))
+    os.chmod(home, 0o755)
+    shutil.copy2(TOOL, home / TOOL.name)
+    shutil.copytree(TOOL.parent / "runtime", home / "runtime", symlinks=True)
+    yield Unprivileged(home / TOOL.name, home, user.pw_uid, user.pw_gid)
+    shutil.rmtree(home)

@@ -65,13 +65,31 @@ def test_earlier_copy_is_replaced_and_mode_follows_umask(tmp_path):
 
 @pytest.mark.parametrize("link", [os.symlink, os.link])
 def test_link_at_the_output_name_is_replaced_not_written_through(tmp_path, link):
-    document = pdf_bytes()
-    (tmp_path / "report.pdf").write_bytes(document)
-    link(tmp_path / "report.pdf", tmp_path / "report_output.pdf")
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    (tmp_path / "other.pdf").write_bytes(b"another file")
+    link(tmp_path / "other.pdf", tmp_path / "report_output.pdf")
     assert clear(tmp_path).returncode == 0
-    assert (tmp_path / "report.pdf").read_bytes() == document
+    assert (tmp_path / "other.pdf").read_bytes() == b"another file"
     assert not (tmp_path / "report_output.pdf").is_symlink()
     assert PdfReader(tmp_path / "report_output.pdf").metadata["/Author"] == "e"
+
+
+@pytest.mark.parametrize("input_name, output_name, link", [
+    pytest.param("report_output.pdf", "report.pdf", os.symlink, id="input-links-to-its-output"),
+    pytest.param("report.pdf", "report_output.pdf", os.symlink, id="output-links-to-the-input"),
+    pytest.param("report.pdf", "report_output.pdf", os.link, id="hard-link"),
+])
+def test_output_name_that_is_the_input_is_refused(tmp_path, input_name, output_name, link):
+    document = pdf_bytes()
+    (tmp_path / input_name).write_bytes(document)
+    link(input_name if link is os.symlink else tmp_path / input_name, tmp_path / output_name)
+    result = clear(tmp_path)
+    assert result.returncode == 1
+    assert result.stdout.decode().endswith(DELETING)
+    assert "SameFileError" in result.stderr.decode()
+    assert "are the same file" in result.stderr.decode()
+    assert (tmp_path / "report.pdf").read_bytes() == document
+    assert others(tmp_path, "report.pdf", "report_output.pdf") == []
 
 
 def test_failed_write_leaves_nothing_and_keeps_the_earlier_copy(tmp_path):

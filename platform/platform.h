@@ -1,0 +1,79 @@
+// What differs between POSIX and Windows, behind one interface: platform_posix.cc and
+// platform_windows.cc implement it, and the build compiles the one for its target. Nothing
+// else in the tool names a system call.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+namespace py = pybind11;
+
+// Sets `config`'s argument vector, sys.argv, to the process's own: argv's bytes on POSIX; on
+// Windows the wide-character vector that the C runtime parses from the command line (`argv`,
+// in the ANSI code page, would lose every character outside it). Needs the runtime
+// pre-initialized. Throws std::runtime_error when the vector cannot be set.
+void set_arguments(PyConfig* config, int argc, char** argv);
+
+// Points `config` at the tool's own runtime, found beside the real executable (links
+// resolved), so that only its standard library and packages are importable, never what the
+// user has installed, wherever the tool is unpacked or installed. POSIX: the environment
+// runtime/ beside the executable in the build tree, ../lib/pdf-docinfo/runtime in an installed
+// prefix. Windows: python311.zip, lib\ (extension modules, and site-packages below it) beside
+// the executable. Throws std::runtime_error naming what is missing.
+void locate_runtime(PyConfig* config);
+
+// Holds back the requests to end the process (POSIX: SIGTERM, SIGHUP) that arrive from here
+// on, until release_termination(); call before the runtime starts, so that no request can end
+// the process by the system's default action while the runtime and pypdf load.
+void hold_termination();
+
+// Returns the names, in the runtime's `signal` module, of the signals that ask the process
+// to end: SIGTERM and SIGHUP on POSIX, SIGTERM and SIGBREAK on Windows.
+std::vector<const char*> termination_signals();
+
+// Delivers the held requests, and all later ones, to the handlers the runtime has for
+// termination_signals(). On Windows, closing the console window (or logging off, or shutting
+// down) becomes SIGTERM, and the process gets the few seconds Windows allows to unwind.
+void release_termination();
+
+// Returns how many processes are attached to the console window the process runs in: 1 when
+// the window was opened for this process alone (on Windows: started by a drop or a
+// double-click), so that it closes the moment the process ends; 0 when there is no console
+// (pipes) or, on POSIX, no such list (a terminal's window is its terminal program's).
+unsigned console_processes();
+
+// A new file for the output copy, created beside its final name and moved there in one step
+// once complete. Until then nothing at the final name changes; a failure, or an unwinding
+// that destroys the object before commit(), removes the new file.
+class NewFile {
+ public:
+  // Creates the file exclusively (never opening an existing file or link) with an
+  // unpredictable name in the directory of `target`, a path text. POSIX gives it the
+  // permission bits `mode` less the umask; Windows gives it what a new file in that directory
+  // gets. Raises error_already_set (OSError naming `target`) when it cannot be created.
+  NewFile(py::handle target, unsigned mode);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Returns a buffered binary file object for the contents; the NewFile owns it.
+  py::handle file() const;
+
+  // Flushes the contents to disk, closes the file and moves it over `target` in one step,
+  // replacing a file or link standing there as a whole, never writing through it. Raises
+  // error_already_set (OSError naming `target`) on failure, with the new file removed and an
+  // earlier file at `target` intact. The move is made durable where the system can: the
+  // directory is synced when it can be opened (a directory the user may write but not read
+  // cannot), which is not an error otherwise.
+  void commit();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform
