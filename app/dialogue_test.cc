@@ -58,7 +58,13 @@ class SysArgv {
     original_ = sys.attr("argv");
     sys.attr("argv") = argv;
   }
-  ~SysArgv() { py::module_::import("sys").attr("argv") = original_; }
+  ~SysArgv() {
+    try {
+      py::module_::import("sys").attr("argv") = original_;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "sys.argv not restored: " << e.what();
+    }
+  }
   SysArgv(const SysArgv&) = delete;
   SysArgv& operator=(const SysArgv&) = delete;
 

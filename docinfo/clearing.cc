@@ -1,20 +1,38 @@
 #include "docinfo/clearing.h"
 
+#include <string>
+#include <vector>
+
 #include "console/console.h"
+#include "docinfo/jpeg.h"
 #include "docinfo/listing.h"
 #include "docinfo/output_copy.h"
 #include "pdfbridge/pypdf.h"
 
 namespace docinfo {
 
+namespace {
+
+// Entries that only describe the document or its parts, wherever they stand: XMP metadata
+// streams, applications' private data (Illustrator's among them, with the author's user name and
+// file names) with its date, and pdfTeX's records of each included figure's file name and
+// document information.
+const std::vector<std::string> kDescribingEntries = {
+    "/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName", "/PTEX.InfoDict"};
+
+}  // namespace
+
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
   require_regular_file(full_path);
   py::object pdf_output = pdfbridge::clone_writer(full_path);
+  // When the document information is also the page tree, a page or the catalog, emptying it
+  // would empty that part of the document; the copy gets a dictionary of its own instead.
+  if (pdfbridge::info_is_shared(pdf_output)) pdfbridge::detach_info(pdf_output);
   // Read once: pypdf copies the whole dictionary on every read.
   py::object info = pdfbridge::document_info(pdf_output);
   // Dropping unreferenced objects walks and hashes every object: done only when needed.
-  const bool orphans_possible = pdfbridge::may_leave_unreferenced(pdf_output, info);
+  const bool info_held_objects = pdfbridge::may_leave_unreferenced(info);
 
   py::str empty("");
   for (py::handle k : pdfbridge::info_keys(info)) {
@@ -23,8 +41,9 @@ void clear(py::handle full_path) {
   console::print("metadata deleted.");
 
   pdfbridge::set_info_entry(pdf_output, py::str("/Author"), py::str("e"));
-  pdfbridge::drop_xmp(pdf_output);
-  if (orphans_possible) pdfbridge::drop_unreferenced(pdf_output);
+  const bool removed = pdfbridge::strip(pdf_output, kDescribingEntries, strip_jpeg_metadata);
+  pdfbridge::renew_file_identifier(pdf_output);
+  if (info_held_objects || removed) pdfbridge::drop_unreferenced(pdf_output);
 
   write_output_copy(full_path, [&](py::handle file) { pdfbridge::write(pdf_output, file); });
   pdfbridge::close(pdf_output);

@@ -8,11 +8,14 @@ namespace docinfo {
 namespace py = pybind11;
 
 // Writes "メタデータを削除します↓", clones the document at `full_path`, empties every document
-// information entry (no entry is removed), writes "metadata deleted.", stamps /Author "e", drops
-// the XMP metadata and whatever is left unreferenced, and writes the output copy beside the
-// input (see replace_file), then lists the copy with read_back(). The input is never written.
-// Failures raise error_already_set; a failure before the copy is renamed into place leaves no
-// new file behind.
+// information entry (no entry is removed; a dictionary shared with another part of the document
+// is replaced by one of the copy's own), writes "metadata deleted.", stamps /Author "e", then
+// removes what only describes the document: XMP metadata streams, applications' private data
+// and pdfTeX's figure records wherever they stand, JPEG images' EXIF, XMP, IPTC and comments
+// (pixels unchanged), the old file identifier, and whatever is left unreferenced. Writes the
+// output copy beside the input (see write_output_copy), then lists it with read_back(). The
+// input is never written. Failures raise error_already_set; a failure before the copy is moved
+// into place leaves no new file behind.
 void clear(py::handle full_path);
 
 }  // namespace docinfo

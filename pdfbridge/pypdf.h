@@ -5,6 +5,12 @@
 
 #include <pybind11/pybind11.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace pdfbridge {
 
 namespace py = pybind11;
@@ -33,19 +39,39 @@ py::object info_value(py::handle info, py::handle key);
 // adding the name, or the dictionary, when missing.
 void set_info_entry(py::handle writer, py::handle key, py::handle text);
 
-// Returns whether emptying the writer's document information and dropping its XMP metadata can
-// leave objects that nothing refers to: the catalog has an XMP stream, or an entry's value is,
-// or holds, a reference to another object. `info` is the writer's document information as
-// document_info returns it (None when there is none). Ask before changing either. (A clone
-// holds only objects reachable from the catalog and the document information, so otherwise
-// there is nothing to drop.)
-bool may_leave_unreferenced(py::handle writer, py::handle info);
+// Returns whether the writer's document information dictionary is also another part of the
+// document: the catalog, or an object that another object refers to (the page tree, a page
+// ...), so that emptying its entries would empty that part too. Walks every object once.
+bool info_is_shared(py::handle writer);
 
-// Drops the writer's XMP metadata stream.
-void drop_xmp(py::handle writer);
+// Gives the writer a document information dictionary of its own: a new object holding the
+// same entries in the same order. The object it shared stays as it is.
+void detach_info(py::handle writer);
+
+// Returns whether emptying a writer's document information `info` (as document_info returns
+// it, None when there is none) can leave objects that nothing refers to: an entry's value is,
+// or holds, a reference to another object. Ask before changing it. (A clone holds only objects
+// reachable from the catalog and the document information, so otherwise there is nothing to
+// drop.)
+bool may_leave_unreferenced(py::handle info);
+
+// Takes the encoded bytes of a JPEG image and returns its replacement, or nullopt to keep it.
+using JpegRewrite = std::function<std::optional<std::string>(std::string_view jpeg)>;
+
+// In one pass over the writer's objects: removes the entries named in `names` from every
+// dictionary (stream dictionaries, and dictionaries held directly inside other objects,
+// included) but the document information dictionary, and hands the bytes of every stream
+// whose only filter is /DCTDecode to `rewrite_jpeg`, storing what it returns as the stream's
+// data (the /Length follows). Returns whether an entry was removed: what it referred to may now
+// be unreferenced.
+bool strip(py::handle writer, const std::vector<std::string>& names, const JpegRewrite& rewrite_jpeg);
+
+// Gives the writer's document a new, random file identifier (both halves), so that nothing in
+// it ties the written file to the one it was cloned from.
+void renew_file_identifier(py::handle writer);
 
 // Drops every object no longer reachable from the trailer, so that nothing the document
-// information or XMP held before remains in the output.
+// information or the removed entries held before remains in the output.
 void drop_unreferenced(py::handle writer);
 
 // Serializes the writer's document into `file`, a binary file object, and flushes it.

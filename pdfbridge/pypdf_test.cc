@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "testing/support.h"
 
 namespace {
@@ -80,7 +84,15 @@ TEST_F(PypdfBridge, WriterWithoutInfoGainsOneWhenAnEntryIsSet) {
   EXPECT_EQ(value_text(pdfbridge::document_info(writer), "/Author"), "e");
 }
 
-TEST_F(PypdfBridge, WrittenCopyKeepsHeaderAndDropsXmpAndOrphans) {
+std::string written(py::handle writer) {
+  py::object file = py::module_::import("io").attr("BytesIO")();
+  pdfbridge::write(writer, file);
+  return file.attr("getvalue")().cast<std::string>();
+}
+
+const pdfbridge::JpegRewrite kKeepJpeg = [](std::string_view) { return std::nullopt; };
+
+TEST_F(PypdfBridge, WrittenCopyKeepsHeaderAndDropsStrippedEntriesAndOrphans) {
   Pdf pdf;
   pdf.header = "%PDF-1.7";
   pdf.info = "/Title 5 0 R";
@@ -88,16 +100,13 @@ TEST_F(PypdfBridge, WrittenCopyKeepsHeaderAndDropsXmpAndOrphans) {
   pdf.objects = {"<< /Type /Metadata /Subtype /XML /Length 9 >>\nstream\nXMP-SECRT\nendstream",
                  "(old title text)"};
   py::object writer = pdfbridge::clone_writer(write(pdf));
-  ASSERT_TRUE(pdfbridge::may_leave_unreferenced(writer, pdfbridge::document_info(writer)));
+  ASSERT_TRUE(pdfbridge::may_leave_unreferenced(pdfbridge::document_info(writer)));
   pdfbridge::set_info_entry(writer, py::str("/Title"), py::str(""));
-  pdfbridge::drop_xmp(writer);
+  EXPECT_TRUE(pdfbridge::strip(writer, {"/Metadata"}, kKeepJpeg));
   pdfbridge::drop_unreferenced(writer);
 
-  py::object file = py::module_::import("io").attr("BytesIO")();
-  pdfbridge::write(writer, file);
+  const std::string bytes = written(writer);
   pdfbridge::close(writer);
-  const auto bytes = file.attr("getvalue")().cast<std::string>();
-
   EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0U);
   EXPECT_EQ(bytes.find("XMP-SECRT"), std::string::npos);
   EXPECT_EQ(bytes.find("old title text"), std::string::npos);
@@ -108,33 +117,146 @@ struct OrphanCase {
   const char* name;
   bool has_info;
   const char* info;
-  const char* catalog_extra;
   bool possible;
   friend void PrintTo(const OrphanCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MayLeaveUnreferenced : public testing::TestWithParam<OrphanCase> {};
 
-TEST_P(MayLeaveUnreferenced, OnlyWhenInfoOrXmpHoldObjects) {
+TEST_P(MayLeaveUnreferenced, OnlyWhenInfoValuesHoldObjects) {
   ScratchDir dir;
   Pdf pdf;
   pdf.has_info = GetParam().has_info;
   pdf.info = GetParam().info;
-  pdf.catalog_extra = GetParam().catalog_extra;
-  pdf.objects = {"(referenced text)", "<< /Length 3 >>\nstream\nxmp\nendstream"};
+  pdf.objects = {"(referenced text)"};
   py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
-  EXPECT_EQ(pdfbridge::may_leave_unreferenced(writer, pdfbridge::document_info(writer)),
-            GetParam().possible);
+  EXPECT_EQ(pdfbridge::may_leave_unreferenced(pdfbridge::document_info(writer)), GetParam().possible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MayLeaveUnreferenced,
-    testing::Values(OrphanCase{"DirectValues", true, "/Author (A) /Count 3 /Trapped /True", "", false},
-                    OrphanCase{"NoInfo", false, "", "", false},
-                    OrphanCase{"IndirectValue", true, "/Title 4 0 R", "", true},
-                    OrphanCase{"ArrayWithReference", true, "/Extra [1 4 0 R]", "", true},
-                    OrphanCase{"DictionaryValue", true, "/Extra << /A 1 >>", "", true},
-                    OrphanCase{"Xmp", true, "/Author (A)", "/Metadata 5 0 R", true}),
+    testing::Values(OrphanCase{"DirectValues", true, "/Author (A) /Count 3 /Trapped /True", false},
+                    OrphanCase{"NoInfo", false, "", false},
+                    OrphanCase{"IndirectValue", true, "/Title 4 0 R", true},
+                    OrphanCase{"ArrayWithReference", true, "/Extra [1 4 0 R]", true},
+                    OrphanCase{"DictionaryValue", true, "/Extra << /A 1 >>", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Object 4 is a page, 5 an annotation on it.
+struct SharedCase {
+  const char* name;
+  const char* info_object;
+  const char* annotation;
+  bool shared;
+  friend void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class InfoIsShared : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(InfoIsShared, WhenAnotherPartOfTheDocumentIsTheSameObject) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.info = "/Author (A) /Self 3 0 R";
+  pdf.info_object = GetParam().info_object;
+  pdf.pages = "/Kids [4 0 R] /Count 1";
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [5 0 R] >>",
+                 std::string("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] ") +
+                     GetParam().annotation + " >>"};
+  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  EXPECT_EQ(pdfbridge::info_is_shared(writer), GetParam().shared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoIsShared,
+    testing::Values(SharedCase{"OwnObjectReferringToItself", "3 0 R", "", false},
+                    SharedCase{"Catalog", "1 0 R", "", true},
+                    SharedCase{"PageTree", "2 0 R", "", true},
+                    SharedCase{"Page", "4 0 R", "", true},
+                    SharedCase{"ReferredToFromAnAnnotation", "3 0 R", "/Data [3 0 R]", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PypdfBridge, DetachedInfoHasTheSameEntriesAndLeavesThePageTreeAlone) {
+  Pdf pdf;
+  pdf.info_object = "2 0 R";
+  pdf.pages = "/Kids [4 0 R] /Count 1 /Author (A)";
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::detach_info(writer);
+  ASSERT_FALSE(pdfbridge::info_is_shared(writer));
+
+  py::list keys = pdfbridge::info_keys(pdfbridge::document_info(writer));
+  EXPECT_EQ(texts(keys), (std::vector<std::string>{"/Type", "/Kids", "/Count", "/Author"}));
+  for (py::handle k : keys) pdfbridge::set_info_entry(writer, k, py::str(""));
+
+  py::object reread = pdfbridge::open_reader(
+      py_path(dir_.write("out.pdf", written(writer))));
+  EXPECT_EQ(py::len(reread.attr("pages")), 1U);
+  EXPECT_EQ(value_text(pdfbridge::document_info(reread), "/Count"), "");
+}
+
+TEST_F(PypdfBridge, StripRemovesNamedEntriesAtAnyDepthButNotFromTheInfo) {
+  Pdf pdf;
+  pdf.info = "/Author (A) /PieceInfo (kept in the info)";
+  pdf.catalog_extra = "/Metadata 4 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >>";
+  pdf.pages = "/Kids [6 0 R] /Count 1";
+  pdf.objects = {
+      "<< /Length 3 >>\nstream\nxmp\nendstream",
+      "(ILLUSTRATOR-PRIVATE)",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /LastModified (D:2020) "
+      "/Resources << /Properties << /MC0 << /Metadata 4 0 R /Name (kept) >> >> >> "
+      "/Extra [[<< /PTEX.FileName (figure.pdf) >>]] >>",
+  };
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  EXPECT_TRUE(pdfbridge::strip(writer, {"/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName"},
+                               kKeepJpeg));
+  pdfbridge::drop_unreferenced(writer);
+  const std::string bytes = written(writer);
+
+  for (const char* gone : {"/Metadata", "/LastModified", "/PTEX.FileName", "ILLUSTRATOR-PRIVATE",
+                           "figure.pdf", "xmp\n"}) {
+    EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
+  }
+  EXPECT_NE(bytes.find("/PieceInfo (kept in the info)"), std::string::npos);
+  EXPECT_NE(bytes.find("/Name (kept)"), std::string::npos);
+  EXPECT_FALSE(pdfbridge::strip(writer, {"/Metadata", "/PieceInfo"}, kKeepJpeg));
+}
+
+TEST_F(PypdfBridge, StripRewritesStreamsWhoseOnlyFilterIsDctDecode) {
+  Pdf pdf;
+  pdf.objects = {
+      "<< /Subtype /Image /Filter /DCTDecode /Length 4 >>\nstream\nJPG1\nendstream",
+      "<< /Subtype /Image /Filter [/DCTDecode] /Length 4 >>\nstream\nJPG2\nendstream",
+      "<< /Subtype /Image /Filter [/FlateDecode /DCTDecode] /Length 4 >>\nstream\nJPG3\nendstream",
+      "<< /Subtype /Image /Filter /FlateDecode /Length 4 >>\nstream\nJPG4\nendstream",
+  };
+  pdf.catalog_extra = "/Images [4 0 R 5 0 R 6 0 R 7 0 R]";
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  std::vector<std::string> seen;
+  EXPECT_FALSE(pdfbridge::strip(writer, {"/Metadata"}, [&](std::string_view jpeg) {
+    seen.emplace_back(jpeg);
+    return std::optional<std::string>(std::string(jpeg) + "-stripped");
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"JPG1", "JPG2"}));
+
+  const std::string bytes = written(writer);
+  EXPECT_NE(bytes.find("/Length 13\n>>\nstream\nJPG1-stripped\nendstream"), std::string::npos);
+  EXPECT_NE(bytes.find("stream\nJPG3\nendstream"), std::string::npos);
+}
+
+TEST_F(PypdfBridge, RenewedFileIdentifierSharesNothingWithTheOld) {
+  Pdf pdf;
+  pdf.trailer_extra = " /ID [<00112233445566778899aabbccddeeff> <ffeeddccbbaa99887766554433221100>]";
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::renew_file_identifier(writer);
+  py::object reread = pdfbridge::open_reader(py_path(dir_.write("out.pdf", written(writer))));
+  py::list id = reread.attr("trailer")["/ID"];
+  ASSERT_EQ(id.size(), 2U);
+  for (py::handle half : id) {
+    const auto bytes = half.attr("original_bytes").cast<std::string>();
+    EXPECT_EQ(bytes.size(), 16U);
+    EXPECT_NE(bytes, "\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff");
+    EXPECT_NE(bytes, "\xff\xee\xdd\xcc\xbb\xaa\x99\x88\x77\x66\x55\x44\x33\x22\x11\x00");
+  }
+}
 
 }  // namespace

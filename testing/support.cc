@@ -12,7 +12,7 @@ namespace testing_support {
 std::string Pdf::bytes() const {
   std::vector<std::string> bodies = {
       "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>",
-      "<< /Type /Pages /Kids [] /Count 0 >>",
+      "<< /Type /Pages " + pages + " >>",
       "<< " + info + " >>",
   };
   bodies.insert(bodies.end(), objects.begin(), objects.end());
@@ -29,8 +29,8 @@ std::string Pdf::bytes() const {
     std::string number = std::to_string(offset);
     out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
   }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R";
-  if (has_info) out += " /Info 3 0 R";
+  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R" + trailer_extra;
+  if (has_info) out += " /Info " + info_object;
   out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
 }

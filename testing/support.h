@@ -12,13 +12,17 @@ namespace testing_support {
 
 namespace py = pybind11;
 
-// A small PDF file: object 1 the catalog, 2 an empty page tree, 3 the document information
-// dictionary (named in the trailer only when `info` is set), then `objects` from number 4 on.
+// A small PDF file: object 1 the catalog, 2 the page tree, 3 the document information
+// dictionary (named in the trailer only when `has_info` is set), then `objects` from number 4
+// on.
 struct Pdf {
   std::string header = "%PDF-1.4";
   bool has_info = true;
   std::string info;           // body of the /Info dictionary, e.g. "/Author (A) /Title (T)"
+  std::string info_object = "3 0 R";  // what the trailer's /Info names
   std::string catalog_extra;  // more catalog entries, e.g. "/Metadata 4 0 R"
+  std::string pages = "/Kids [] /Count 0";  // body of the page tree after /Type /Pages
+  std::string trailer_extra;  // more trailer entries, e.g. "/ID [<01> <02>]"
   std::vector<std::string> objects;
 
   // Returns the file's bytes, with a correct cross-reference table.

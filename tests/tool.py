@@ -47,10 +47,12 @@ def listing(entries):
 
 
 def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1.4",
-              catalog_extra="", objects=(), pages=0):
+              catalog_extra="", objects=(), pages=0, page_extra="", resources_extra="",
+              info_object="3 0 R", trailer_extra=""):
     """A small PDF file: object 1 the catalog, 2 the page tree, 3 the document information
-    dictionary (named in the trailer only when `has_info`), then `objects` from 4 on, then
-    `pages` pages with a content stream each."""
+    dictionary (the trailer's /Info names `info_object` when `has_info`), then `objects` from 4
+    on, then `pages` pages with a content stream each; `page_extra` and `resources_extra` go
+    into every page's dictionary and resources."""
     page_base = 4 + len(objects)
     kids = " ".join(f"{page_base + 2 * i} 0 R" for i in range(pages))
     bodies = [
@@ -62,8 +64,9 @@ def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1
     for i in range(pages):
         content = f"BT /F1 12 Tf 72 720 Td (Page {i + 1}) Tj ET".encode()
         bodies.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                      f"/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> "
-                      f"/Contents {page_base + 2 * i + 1} 0 R >>".encode())
+                      f"/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+                      f"{resources_extra} >> "
+                      f"/Contents {page_base + 2 * i + 1} 0 R {page_extra} >>".encode())
         bodies.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
 
     out = bytearray(header.encode() + b"\n%\xe2\xe3\xcf\xd3\n")
@@ -74,9 +77,9 @@ def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1
     xref = len(out)
     out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
     out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R" % (len(bodies) + 1)
+    out += b"trailer\n<< /Size %d /Root 1 0 R %s" % (len(bodies) + 1, trailer_extra.encode())
     if has_info:
-        out += b" /Info 3 0 R"
+        out += b" /Info " + info_object.encode()
     out += b" >>\nstartxref\n%d\n%%%%EOF\n" % xref
     return bytes(out)
 

@@ -1,0 +1,178 @@
+"""What a clearing removes besides the document information's values, and what it keeps: XMP
+metadata streams anywhere, applications' private data, pdfTeX's figure records, JPEG images'
+describing segments, the file identifier; and a document information dictionary that is also
+a part of the document."""
+
+import io
+import struct
+
+import pytest
+from PIL import Image, ImageCms
+from pypdf import PdfReader
+
+from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
+
+
+def clear(tmp_path, document):
+    (tmp_path / "in.pdf").write_bytes(document)
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    return result, (tmp_path / "in_output.pdf").read_bytes()
+
+
+def stream(dictionary, data):
+    return b"<< %s /Length %d >>\nstream\n" % (dictionary.encode(), len(data)) + data + b"\nendstream"
+
+
+def xmp(text):
+    return stream("/Type /Metadata /Subtype /XML",
+                  b"<x:xmpmeta xmlns:x='adobe:ns:meta/'><xmp:CreatorTool>%s</xmp:CreatorTool>"
+                  b"</x:xmpmeta>" % text)
+
+
+# Objects from 4 on; the page (one, after them) draws image 7 and form 8.
+DESCRIBED = pdf_bytes(
+    catalog_extra="/Metadata 4 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >> "
+                  "/LastModified (D:20200101)",
+    objects=[
+        xmp(b"CATALOG-XMP"),                                                   # 4
+        b"<< /AIPrivateData1 6 0 R >>",                                        # 5
+        stream("", b"%%For: (ILLUSTRATOR-USER)\n%%Title: (secret-plan.ai)"),   # 6
+        stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+               "/BitsPerComponent 8 /Metadata 9 0 R", b"\x80"),                # 7
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] /PTEX.FileName (./FIGURE-PATH.pdf) "
+               "/PTEX.PageNumber 1 /PTEX.InfoDict 10 0 R", b""),               # 8
+        xmp(b"IMAGE-XMP"),                                                     # 9
+        b"<< /Author (FIGURE-AUTHOR) /Producer (FIGURE-PRODUCER) >>",          # 10
+        xmp(b"PAGE-XMP"),                                                      # 11
+        xmp(b"MARKED-CONTENT-XMP"),                                            # 12
+        b"<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /T (ANNOTATION-AUTHOR) "
+        b"/Contents (a visible comment) >>",                                   # 13
+    ],
+    pages=1,
+    page_extra="/Metadata 11 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >> "
+               "/LastModified (D:20200101) /Annots [13 0 R]",
+    resources_extra="/XObject << /Im1 7 0 R /Fm1 8 0 R >> /Properties << /MC0 << /Metadata 12 0 R >> >>",
+    trailer_extra="/ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]",
+)
+
+
+def test_describing_entries_are_gone_from_every_object_and_the_file(tmp_path):
+    _, copy = clear(tmp_path, DESCRIBED)
+    for gone in (b"/Metadata", b"/PieceInfo", b"/LastModified", b"/PTEX.FileName", b"/PTEX.InfoDict",
+                 b"xmpmeta", b"ILLUSTRATOR-USER", b"secret-plan", b"FIGURE-PATH", b"FIGURE-AUTHOR",
+                 b"FIGURE-PRODUCER"):
+        assert gone not in copy, gone
+    reader = PdfReader(io.BytesIO(copy))
+    page = reader.pages[0]
+    assert b"(Page 1)" in page.get_contents().get_data()
+    assert sorted(page["/Resources"]["/XObject"]) == ["/Fm1", "/Im1"]
+    assert page["/Resources"]["/XObject"]["/Im1"].get_object().get_data() == b"\x80"
+    assert [a.get_object()["/T"] for a in page["/Annots"]] == ["ANNOTATION-AUTHOR"]
+    assert b"/PTEX.PageNumber 1" in copy
+
+
+def test_file_identifier_is_new_in_both_halves(tmp_path):
+    _, copy = clear(tmp_path, DESCRIBED)
+    first, second = (half.original_bytes for half in PdfReader(io.BytesIO(copy)).trailer["/ID"])
+    old = bytes.fromhex("00112233445566778899aabbccddeeff")
+    assert first != old and second != old
+    assert len(first) == len(second) == 16
+
+
+def test_superseded_catalog_kept_by_a_signature_loses_its_xmp(tmp_path):
+    # The signature's /Reference keeps an older catalog, and with it that catalog's XMP.
+    document = pdf_bytes(
+        catalog_extra="/AcroForm << /Fields [4 0 R] /SigFlags 3 >>",
+        objects=[
+            b"<< /FT /Sig /T (Signature1) /V 5 0 R /Rect [0 0 0 0] >>",          # 4
+            b"<< /Type /Sig /Filter /Adobe.PPKLite /Name (SIGNER-NAME) /Contents <00> "
+            b"/Reference [<< /Type /SigRef /TransformMethod /DocMDP /Data 6 0 R >>] >>",  # 5
+            b"<< /Type /Catalog /Pages 2 0 R /Metadata 7 0 R >>",                # 6
+            xmp(b"OLD-CATALOG-CREATOR-TOOL"),                                    # 7
+        ],
+        pages=1)
+    _, copy = clear(tmp_path, document)
+    assert b"OLD-CATALOG-CREATOR-TOOL" not in copy and b"/Metadata" not in copy
+    signature = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/AcroForm"]["/Fields"][0]["/V"]
+    assert signature["/Name"] == "SIGNER-NAME"
+    assert signature["/Reference"][0]["/Data"]["/Type"] == "/Catalog"
+
+
+def segment(marker, payload):
+    return b"\xff" + bytes([marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def jpeg(mode, icc=False):
+    """A small JPEG made by Pillow (APP0, APP2 with an ICC profile when `icc`, APP14 for CMYK),
+    with describing segments spliced in after the first segment: EXIF with a thumbnail, APP12, IPTC and a
+    comment."""
+    image = Image.new(mode, (16, 8))
+    image.putdata([tuple((x * 16 + y * 7 + c * 50) % 256 for c in range(len(mode)))
+                   for y in range(8) for x in range(16)])
+    out = io.BytesIO()
+    profile = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes() if icc else None
+    image.save(out, "JPEG", quality=90, **({"icc_profile": profile} if icc else {}))
+    data = out.getvalue()
+    exif = Image.Exif()
+    exif[0x0110] = "CAMERA-MODEL"
+    exif[0x013B] = "PHOTOGRAPHER-NAME photographer@example.org"
+    thumbnail = io.BytesIO()
+    Image.new("RGB", (4, 4), (255, 0, 0)).save(thumbnail, "JPEG", comment=b"THUMBNAIL-OF-UNCROPPED")
+    describing = (segment(0xE1, exif.tobytes() + thumbnail.getvalue())
+                  + segment(0xE1, b"http://ns.adobe.com/xap/1.0/\0<x:xmpmeta>JPEG-XMP</x:xmpmeta>")
+                  + segment(0xEC, b"Ducky\0DUCKY-QUALITY")
+                  + segment(0xED, b"Photoshop 3.0\x008BIM\x04\x04IPTC-CAPTION")
+                  + segment(0xFE, b"JPEG-COMMENT"))
+    first_end = 4 + struct.unpack(">H", data[4:6])[0]
+    assert data[2:4] in (b"\xff\xe0", b"\xff\xee")
+    return data[:first_end] + describing + data[first_end:], data
+
+
+@pytest.mark.parametrize("mode, colour_space, icc", [
+    ("RGB", "/DeviceRGB", False),
+    ("RGB", "/DeviceRGB", True),
+    ("CMYK", "/DeviceCMYK", True),
+])
+def test_jpeg_images_lose_describing_segments_and_keep_their_pixels(tmp_path, mode, colour_space, icc):
+    described, plain = jpeg(mode, icc)
+    image = stream(f"/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace {colour_space} "
+                   f"/BitsPerComponent 8 /Filter /DCTDecode", described)
+    _, copy = clear(tmp_path, pdf_bytes(objects=[image], pages=1,
+                                        resources_extra="/XObject << /Im1 4 0 R >>"))
+    for gone in (b"CAMERA-MODEL", b"PHOTOGRAPHER-NAME", b"THUMBNAIL-OF-UNCROPPED", b"JPEG-XMP",
+                 b"DUCKY-QUALITY", b"IPTC-CAPTION", b"JPEG-COMMENT", b"Exif\0\0"):
+        assert gone not in copy, gone
+
+    stored = PdfReader(io.BytesIO(copy)).pages[0]["/Resources"]["/XObject"]["/Im1"].get_object()
+    assert stored._data == plain
+    assert b"/Length %d\n" % len(plain) in copy
+    before, after = Image.open(io.BytesIO(described)), Image.open(io.BytesIO(stored._data))
+    assert after.mode == before.mode == mode
+    assert after.tobytes() == before.tobytes()
+    if icc:
+        assert after.info["icc_profile"] == before.info["icc_profile"]
+    if mode == "CMYK":
+        assert after.info["adobe"] == before.info["adobe"]
+
+
+@pytest.mark.parametrize("info_object, entries", [
+    pytest.param("1 0 R", ["/Type", "/Pages"], id="catalog"),
+    pytest.param("2 0 R", ["/Type", "/Kids", "/Count"], id="page-tree"),
+    pytest.param("5 0 R", ["/Type", "/Parent", "/MediaBox", "/Resources", "/Contents"], id="page"),
+])
+def test_info_shared_with_a_part_of_the_document_leaves_that_part_whole(tmp_path, info_object, entries):
+    document = pdf_bytes(info_object=info_object, objects=["(unused)"], pages=2)
+    result, copy = clear(tmp_path, document)
+    lines = [(k, "e" if k == "/Author" else "") for k in entries + ["/Author"]]
+    assert result.stdout.decode() == (
+        echo(tmp_path / "in.pdf") + PROMPT + DELETING + SHOWING + listing(lines) + CLOSING)
+
+    reader = PdfReader(io.BytesIO(copy))
+    assert [p.get_contents().get_data().count(b"(Page %d)" % n) for n, p in enumerate(reader.pages, 1)] \
+        == [1, 1]
+    assert reader.trailer["/Root"]["/Pages"]["/Count"] == 2
+    assert reader.trailer.raw_get("/Info").idnum not in (
+        reader.trailer["/Root"].indirect_reference.idnum,
+        reader.trailer["/Root"]["/Pages"].indirect_reference.idnum,
+        *(p.indirect_reference.idnum for p in reader.pages))
