@@ -1,8 +1,9 @@
 # The two Python environments, both made from Debian's /usr/bin/python3.11 inside the build tree:
 #   build/dev      pybind11 for the build, pytest and pexpect for the tests (configure time, since
 #                  find_package(pybind11) needs it);
-#   build/runtime  what the tool embeds: the pinned pypdf and its crypto provider, compiled to
-#                  bytecode, without pip (build time, remade when its requirements change).
+#   build/runtime  what the Linux tool embeds: the pinned pypdf and its crypto provider, without
+#                  pip (build time, remade when its requirements change). The Windows build
+#                  ships its own runtime instead (tools/build-windows.sh).
 # Every package comes in with --no-deps, so the requirement files are the whole list.
 
 set(PDF_DOCINFO_REQUIREMENTS ${PROJECT_SOURCE_DIR}/requirements)
@@ -31,16 +32,18 @@ if(NOT dev_installed STREQUAL dev_wanted)
 endif()
 set(PDF_DOCINFO_DEV_PYTHON ${PDF_DOCINFO_DEV_ENV}/bin/python)
 
-set(runtime_stamp ${PDF_DOCINFO_RUNTIME_ENV}/installed-requirements.txt)
-add_custom_command(
-  OUTPUT ${runtime_stamp}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${PDF_DOCINFO_RUNTIME_ENV}
-  COMMAND ${Python_EXECUTABLE} -m venv --without-pip ${PDF_DOCINFO_RUNTIME_ENV}
-  COMMAND ${PDF_DOCINFO_DEV_PYTHON} -m pip --python ${PDF_DOCINFO_RUNTIME_ENV}/bin/python3.11
-          install ${pip_quiet} --no-deps --no-warn-script-location
-          -r ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt ${runtime_stamp}
-  DEPENDS ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt
-  COMMENT "Making the runtime environment in ${PDF_DOCINFO_RUNTIME_ENV}"
-  VERBATIM)
-add_custom_target(runtime_env ALL DEPENDS ${runtime_stamp})
+if(NOT WIN32)
+  set(runtime_stamp ${PDF_DOCINFO_RUNTIME_ENV}/installed-requirements.txt)
+  add_custom_command(
+    OUTPUT ${runtime_stamp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${PDF_DOCINFO_RUNTIME_ENV}
+    COMMAND ${Python_EXECUTABLE} -m venv --without-pip ${PDF_DOCINFO_RUNTIME_ENV}
+    COMMAND ${PDF_DOCINFO_DEV_PYTHON} -m pip --python ${PDF_DOCINFO_RUNTIME_ENV}/bin/python3.11
+            install ${pip_quiet} --no-deps --no-warn-script-location
+            -r ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt ${runtime_stamp}
+    DEPENDS ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt
+    COMMENT "Making the runtime environment in ${PDF_DOCINFO_RUNTIME_ENV}"
+    VERBATIM)
+  add_custom_target(runtime_env ALL DEPENDS ${runtime_stamp})
+endif()

@@ -22,8 +22,9 @@ void set_arguments(PyConfig* config, int argc, char** argv);
 // resolved), so that only its standard library and packages are importable, never what the
 // user has installed, wherever the tool is unpacked or installed. POSIX: the environment
 // runtime/ beside the executable in the build tree, ../lib/pdf-docinfo/runtime in an installed
-// prefix. Windows: python311.zip, lib\ (extension modules, and site-packages below it) beside
-// the executable. Throws std::runtime_error naming what is missing.
+// prefix. Windows: runtime\ beside the executable, with the standard library in
+// python311.zip, the extension modules, and Lib\site-packages. Throws std::runtime_error naming
+// what is missing.
 void locate_runtime(PyConfig* config);
 
 // Holds back the requests to end the process (POSIX: SIGTERM, SIGHUP) that arrive from here

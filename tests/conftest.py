@@ -10,8 +10,13 @@ import pytest
 from tool import TOOL
 
 
-def pytest_sessionstart(session):
-    if not TOOL.exists():
+WINDOWS_SUITE = Path(__file__).resolve().parent / "windows"
+
+
+def pytest_collection_finish(session):
+    # The Windows suite (tests/windows) tests the Windows build; everything else this one.
+    linux_items = [i for i in session.items if WINDOWS_SUITE not in Path(i.fspath).parents]
+    if linux_items and not TOOL.exists():
         raise pytest.UsageError(f"{TOOL} is missing: build the tool first (tools/build.sh)")
 
 

@@ -1,0 +1,83 @@
+"""The portable folder and its zip: what they hold, what the executable carries and needs, and
+the zip unpacked anywhere in a fresh Wine prefix."""
+
+import shutil
+import subprocess
+import zipfile
+
+import pytest
+
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
+from wine import BUILD, FOLDER, TOOL, crlf, echo, run, wine_env
+
+NEVER_SHIPPED = ("tkinter", "tcl", "tk86", "idlelib", "test/", "tests/", "pip/", "ensurepip",
+                 "setuptools", "SelfTest", ".pyi")
+
+
+def shipped_zip():
+    (archive,) = BUILD.glob("pdf-docinfo-*-win64.zip")
+    return archive
+
+
+def test_folder_and_zip_hold_the_tool_its_runtime_and_licences_only():
+    names = zipfile.ZipFile(shipped_zip()).namelist()
+    top = {n.split("/")[1] for n in names}
+    assert top == {"pdf-docinfo.exe", "python311.dll", "vcruntime140.dll", "vcruntime140_1.dll",
+                   "runtime", "licenses"}
+    assert sorted(n[len("pdf-docinfo/"):] for n in names) == sorted(
+        str(p.relative_to(FOLDER)) for p in FOLDER.rglob("*") if p.is_file())
+    stdlib = zipfile.ZipFile(FOLDER / "runtime" / "python311.zip").namelist()
+    assert "os.pyc" in stdlib and all(n.endswith(".pyc") for n in stdlib)
+    for name in names + stdlib:
+        assert not any(part in name.lower() for part in map(str.lower, NEVER_SHIPPED)), name
+    licences = {p.name for p in (FOLDER / "licenses").iterdir()}
+    for expected in ("pdf-docinfo.txt", "CPython.txt", "CPython-VC-runtime.txt", "pypdf-LICENSE",
+                     "pycryptodome-LICENSE.rst"):
+        assert expected in licences
+
+
+def test_executable_needs_only_windows_python_and_carries_manifest_and_version():
+    imports = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", TOOL], capture_output=True,
+                             text=True, check=True).stdout
+    dlls = {line.split(":")[1].strip().lower() for line in imports.splitlines() if "DLL Name:" in line}
+    assert dlls == {"kernel32.dll", "msvcrt.dll", "shell32.dll", "python311.dll"}
+    data = TOOL.read_bytes()
+    for text in (b'level="asInvoker"', b"<longPathAware", b">true</longPathAware>",
+                 b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
+        assert text in data, text
+    for text in ("ProductName", "pdf-docinfo", "FileDescription", "ProductVersion"):
+        assert text.encode("utf-16-le") in data, text
+
+
+def test_folder_without_the_vc_runtime_does_not_start(tmp_path):
+    # Windows without the VC++ runtime has none to fall back to; neither has this Wine set-up.
+    folder = tmp_path / "pdf-docinfo"
+    shutil.copytree(FOLDER, folder)
+    (folder / "vcruntime140.dll").unlink()
+    result = run(tool=folder / "pdf-docinfo.exe")
+    assert result.returncode != 0
+    assert result.stdout == b""
+
+
+@pytest.fixture(scope="module")
+def unpacked(tmp_path_factory):
+    """The zip unpacked into a new folder, and a Wine prefix that has never run the tool."""
+    base = tmp_path_factory.mktemp("fresh")
+    with zipfile.ZipFile(shipped_zip()) as archive:
+        archive.extractall(base / "Downloads")
+    prefix = base / "wineprefix"
+    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    subprocess.run(["wineserver", "-p"], env=wine_env(prefix), **quiet)
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(prefix), timeout=600, check=True,
+                   **quiet)
+    yield base / "Downloads" / "pdf-docinfo" / "pdf-docinfo.exe", prefix
+    subprocess.run(["wineserver", "-k"], env=wine_env(prefix), **quiet)
+
+
+def test_unpacked_zip_runs_from_a_fresh_folder_in_a_fresh_prefix(unpacked, tmp_path):
+    tool, prefix = unpacked
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    result = run("report.pdf", cwd=tmp_path, input="d\n\n", tool=tool, env=wine_env(prefix))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode() == echo(tmp_path / "report.pdf") + PROMPT + crlf(
+        DELETING + SHOWING + listing([("/Author", "e"), ("/Title", "")]) + CLOSING)

@@ -1,0 +1,47 @@
+"""Running the Windows build of the tool under Wine, as a user would run it on Windows."""
+
+import os
+import subprocess
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+BUILD = ROOT / "build-windows"
+FOLDER = BUILD / "pdf-docinfo"
+TOOL = FOLDER / "pdf-docinfo.exe"
+# The suite's own Wine prefix; its first start creates it.
+PREFIX = BUILD / "wineprefix"
+# The official Windows python.exe that came with the runtime, to play another program.
+PYTHON = BUILD / "deps" / "cpython" / "python.exe"
+
+
+def wine_env(prefix=PREFIX, **extra):
+    """The environment of a Wine run: no display, no Wine messages, and the VC runtime only as
+    the folder ships it (Wine's built-in one would hide a missing DLL)."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("WINE", "DISPLAY"))}
+    env.update(WINEPREFIX=str(prefix), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="vcruntime140=n;vcruntime140_1=n")
+    env.update(extra)
+    return env
+
+
+def windows_path(path):
+    """`path` as Windows programs see it under Wine: / is drive Z:."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def run(*args, input=b"", cwd=None, env=None, tool=TOOL, timeout=120):
+    """Runs the tool under Wine with `args` and `input` on stdin, through pipes (Wine needs
+    pipes or a console for all three standard handles); returns the CompletedProcess."""
+    return subprocess.run(["wine", str(tool), *args],
+                          input=input if isinstance(input, bytes) else input.encode(),
+                          capture_output=True, cwd=cwd, env=env or wine_env(), timeout=timeout)
+
+
+def crlf(text):
+    """Printed lines end with CR LF on Windows."""
+    return text.replace("\n", "\r\n")
+
+
+def echo(path, ext=".pdf"):
+    """The two echo lines for the Linux path `path`, in its Windows form."""
+    return crlf(f"file path: {windows_path(path)}\nfile extension:{ext}\n")

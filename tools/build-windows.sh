@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Builds the Windows console tool on Debian: cross-compiled with MinGW-w64 against the official
+# CPython 3.11 for Windows, then the portable folder build-windows/pdf-docinfo/ and its zip
+# build-windows/pdf-docinfo-<version>-win64.zip.
+#
+# Installs the Debian packages it needs and fetches the artifacts pinned in
+# requirements/windows.txt when they are missing (into build-windows/deps/), and checks every
+# artifact against its pinned hash, fetched now or earlier. Safe to repeat.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+
+packages=(g++-mingw-w64-x86-64-posix maven)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+pins=requirements/windows.txt
+deps=build-windows/deps
+mkdir -p "$deps"
+
+# pin KIND: the words after "# KIND " in the pins file.
+pin() { sed -n "s/^# $1 //p" "$pins"; }
+# verified FILE SHA256: whether FILE exists with that hash.
+verified() { [ -f "$1" ] && echo "$2  $1" | sha256sum --check --quiet --status -; }
+require() {
+  verified "$1" "$2" || { echo "error: $1 does not have the pinned SHA-256 $2" >&2; exit 1; }
+}
+
+# The runtime: the Windows CPython jar from Maven, unpacked once per hash.
+read -r coordinates jar_sha <<<"$(pin maven)"
+jar_sha=${jar_sha#sha256=}
+jar=$deps/cpython.jar
+if ! verified "$jar" "$jar_sha"; then
+  rm -rf "$deps/maven"
+  mvn -q -B dependency:copy -Dartifact="$coordinates" -DoutputDirectory="$deps/maven"
+  mv "$deps"/maven/*.jar "$jar"
+fi
+require "$jar" "$jar_sha"
+if [ "$(cat "$deps/cpython/.jar-sha256" 2>/dev/null)" != "$jar_sha" ]; then
+  rm -rf "$deps/cpython"
+  /usr/bin/python3.11 - "$jar" "$deps/cpython" <<'EOF'
+import sys, zipfile
+from pathlib import Path
+prefix = "org/bytedeco/cpython/windows-x86_64/"
+out = Path(sys.argv[2])
+with zipfile.ZipFile(sys.argv[1]) as jar:
+    for member in jar.infolist():
+        if member.filename.startswith(prefix) and not member.is_dir():
+            target = out / member.filename[len(prefix):]
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_bytes(jar.read(member))
+EOF
+  echo "$jar_sha" > "$deps/cpython/.jar-sha256"
+fi
+
+# CPython's licence texts, from the source of Debian's python3.11 (its upstream tarball).
+read -r source_package source_tarball source_sha <<<"$(pin debian-source)"
+source_sha=${source_sha#sha256=}
+if ! verified "$deps/$source_tarball" "$source_sha"; then
+  # Source entries beside the system's binary ones (its release suites: the upstream tarball is
+  # the same in every revision), in an apt state of our own.
+  apt_state=$PWD/$deps/apt
+  mkdir -p "$apt_state/sources" "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    /usr/bin/python3.11 - /etc/apt/sources.list.d/debian.sources > "$apt_state/sources/debian-src.sources" <<'EOF'
+import re, sys
+for stanza in re.split(r"\n\s*\n", open(sys.argv[1]).read()):
+    if re.search(r"^Types:\s*deb\s*$", stanza, re.M) and not re.search(r"^Suites:.*-security", stanza, re.M):
+        print(re.sub(r"^Types:.*$", "Types: deb-src", stanza, flags=re.M) + "\n")
+EOF
+  else
+    sed -n '/-security/d; s/^deb /deb-src /p' /etc/apt/sources.list > "$apt_state/sources/debian-src.list"
+  fi
+  apt=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_state/sources"
+       -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache")
+  apt-get "${apt[@]}" update -qq
+  (cd "$deps" && apt-get "${apt[@]}" source --download-only -qq "$source_package" 2>/dev/null)
+fi
+require "$deps/$source_tarball" "$source_sha"
+
+# Configuring makes build-windows/dev, whose pip fetches the wheels.
+[ -f build-windows/build.ninja ] || cmake --preset windows
+build-windows/dev/bin/python -m pip download -q --disable-pip-version-check --no-input \
+  --only-binary=:all: --platform win_amd64 --python-version 3.11 --implementation cp \
+  --no-deps --require-hashes -r "$pins" -d "$deps/wheels"
+
+cmake --build build-windows
+
+# The licences of everything in the folder: ours, CPython's with the VC runtime's terms and the
+# libraries built into the runtime, and those of the libraries in the extension modules it
+# ships that CPython's texts do not carry (bzip2, xz). The packages' come from their wheels.
+licenses=build-windows/licenses
+rm -rf "$licenses"
+mkdir -p "$licenses"
+cp LICENSE "$licenses/pdf-docinfo.txt"
+/usr/bin/python3.11 - "$deps/$source_tarball" "$licenses" <<'EOF'
+import sys, tarfile
+from pathlib import Path
+wanted = {"LICENSE": "CPython.txt", "PC/crtlicense.txt": "CPython-VC-runtime.txt",
+          "Doc/license.rst": "CPython-bundled-libraries.rst"}
+with tarfile.open(sys.argv[1]) as tarball:
+    for member in tarball:
+        name = member.name.split("/", 1)[-1]
+        if name in wanted:
+            Path(sys.argv[2], wanted.pop(name)).write_bytes(tarball.extractfile(member).read())
+if wanted:
+    sys.exit(f"not in the CPython source: {', '.join(wanted)}")
+EOF
+cp /usr/share/doc/libbz2-1.0/copyright "$licenses/bzip2.txt"
+cp /usr/share/doc/liblzma5/copyright "$licenses/xz.txt"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+/usr/bin/python3.11 tools/windows_folder.py --exe build-windows/pdf-docinfo.exe \
+  --cpython "$deps/cpython" --wheels "$deps/wheels" --licenses "$licenses" \
+  --out build-windows/pdf-docinfo --zip "build-windows/pdf-docinfo-$version-win64.zip"
