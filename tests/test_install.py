@@ -1,7 +1,9 @@
 """Installation: a movable prefix, the desktop entry, the manual page, the Debian package."""
 
 import glob
+import gzip
 import os
+import re
 import shutil
 import subprocess
 
@@ -61,9 +63,9 @@ def test_desktop_entry_is_valid_and_opens_pdfs_in_a_terminal(moved_prefix):
 
 
 def test_manual_page_renders_without_warnings(moved_prefix):
-    page = moved_prefix / "share/man/man1/pdf-docinfo.1"
+    page = gzip.decompress((moved_prefix / "share/man/man1/pdf-docinfo.1.gz").read_bytes())
     for device in ([], ["-Tutf8"]):
-        rendered = subprocess.run(["groff", "-man", "-ww", *device, page],
+        rendered = subprocess.run(["groff", "-man", "-ww", *device], input=page,
                                   capture_output=True)
         assert rendered.returncode == 0 and rendered.stderr == b""
         assert rendered.stdout
@@ -75,17 +77,71 @@ def installed(package):
     return "install ok installed" in status.stdout
 
 
-@pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("dpkg"), reason="needs root and dpkg")
-def test_debian_package_installs_runs_and_removes_cleanly(tmp_path):
+@pytest.fixture(scope="module")
+def debian_package(tmp_path_factory):
+    if not shutil.which("dpkg"):
+        pytest.skip("needs dpkg")
+    out = tmp_path_factory.mktemp("deb")
+    packaged = subprocess.run(["cpack", "-G", "DEB", "-B", out], cwd=BUILD, capture_output=True,
+                              text=True)
+    assert packaged.returncode == 0, packaged.stdout + packaged.stderr
+    (deb,) = out.glob("pdf-docinfo_*_amd64.deb")
+    return deb
+
+
+def test_lintian_reports_nothing_but_the_overridden_tags(debian_package):
+    checked = subprocess.run(["lintian", "--fail-on", "error,warning", debian_package],
+                             capture_output=True, text=True)
+    findings = [line for line in checked.stdout.splitlines() + checked.stderr.splitlines()
+                if not line.startswith("running with root privileges")]
+    assert (checked.returncode, findings) == (0, [])
+    overridden = subprocess.run(["lintian", "--show-overrides", debian_package],
+                                capture_output=True, text=True).stdout
+    assert sorted(re.findall(r"^O: pdf-docinfo: (\S+)", overridden, re.M)) == [
+        "copyright-file-contains-full-apache-2-license", "embedded-library", "hardening-no-pie",
+        "initial-upload-closes-no-bugs"]
+
+
+def package_file(deb, path):
+    contents = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True,
+                              check=True).stdout
+    return subprocess.run(["tar", "-xO", f"./{path}"], input=contents, capture_output=True,
+                          check=True).stdout
+
+
+def test_copyright_file_covers_every_bundled_component(debian_package):
+    text = package_file(debian_package, "usr/share/doc/pdf-docinfo/copyright").decode()
+    assert text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+    files = re.findall(r"^Files: (\S+)", text, re.M)
+    assert files == ["*", "usr/bin/pdf-docinfo",
+                     "usr/lib/pdf-docinfo/runtime/lib/python3.11/site-packages/pypdf/*",
+                     "usr/lib/pdf-docinfo/runtime/lib/python3.11/site-packages/Crypto/*"]
+    licences = re.findall(r"^License: (.+)$", text, re.M)
+    assert licences == ["BSD-3-Clause", "BSD-3-Clause and PSF-2.0", "BSD-3-Clause",
+                        "BSD-2-Clause and Unlicense and MIT", "BSD-3-Clause", "PSF-2.0"]
+    for owner in ("pdf-docinfo maintainers", "Python Software Foundation", "Mathieu Fenniak",
+                  "Helder Eijs", "PYTHON SOFTWARE FOUNDATION LICENSE VERSION 2",
+                  "The source code in PyCryptodome is partially in the public domain"):
+        assert owner in text, owner
+
+
+def installed(package):
+    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", package], capture_output=True,
+                            text=True)
+    return "install ok installed" in status.stdout
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs root")
+def test_debian_package_installs_runs_and_removes_cleanly(debian_package, tmp_path):
     if installed("pdf-docinfo"):
         pytest.skip("a pdf-docinfo package is installed on this machine already")
-    packaged = subprocess.run(["cpack", "-G", "DEB", "-B", tmp_path], cwd=BUILD,
-                              capture_output=True, text=True)
-    assert packaged.returncode == 0, packaged.stdout + packaged.stderr
-    (deb,) = tmp_path.glob("pdf-docinfo_*_amd64.deb")
-    files = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True).stdout
+    files = subprocess.run(["dpkg-deb", "--fsys-tarfile", debian_package], capture_output=True).stdout
+    assert files and b"__pycache__" not in subprocess.run(
+        ["tar", "-t"], input=files, capture_output=True).stdout
     try:
-        subprocess.run(["dpkg", "-i", deb], check=True, capture_output=True)
+        subprocess.run(["dpkg", "-i", debian_package], check=True, capture_output=True)
+        # postinst compiled the environment's bytecode.
+        assert glob.glob("/usr/lib/pdf-docinfo/runtime/lib/python3.11/site-packages/pypdf/__pycache__/*.pyc")
         (tmp_path / "report.pdf").write_bytes(pdf_bytes())
         result = run("report.pdf", cwd=tmp_path, input="x\n\n", tool="/usr/bin/pdf-docinfo")
         assert result.returncode == 0, result.stderr
@@ -93,8 +149,7 @@ def test_debian_package_installs_runs_and_removes_cleanly(tmp_path):
     finally:
         subprocess.run(["dpkg", "-r", "pdf-docinfo"], check=True, capture_output=True)
     assert not installed("pdf-docinfo")
-    assert files
     for left in ("/usr/bin/pdf-docinfo", "/usr/lib/pdf-docinfo",
                  "/usr/share/applications/pdf-docinfo.desktop",
-                 "/usr/share/man/man1/pdf-docinfo.1"):
+                 "/usr/share/man/man1/pdf-docinfo.1.gz", "/usr/share/doc/pdf-docinfo"):
         assert not os.path.lexists(left), left

@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   python3.11 libpython3.11-dev python3.11-venv
   libgtest-dev
-  groff-base desktop-file-utils
+  groff-base desktop-file-utils dpkg-dev lintian
   clang-tidy cppcheck
 )
 

@@ -1,0 +1,89 @@
+"""Writes the Debian package's machine-readable copyright file (DEP-5) from the licence texts
+that the components carry themselves: the project's LICENSE, the dist-info of each package in
+the runtime environment, and CPython's LICENSE.txt as Debian installs it. Nothing is retyped:
+every text is copied, and the copyright holders are read from the texts and the packages'
+metadata."""
+import argparse
+import email.parser
+import re
+from pathlib import Path
+
+SITE = "usr/lib/pdf-docinfo/runtime/lib/python3.11/site-packages"
+PACKAGES = ("pypdf", "pycryptodome")
+
+
+def field(text):
+    """A text as a DEP-5 continuation: one space in front of each line, "." for empty ones."""
+    return "\n".join(" " + line if line.strip() else " ." for line in text.rstrip().splitlines())
+
+
+def holders(text):
+    """The holders that "Copyright (c) ..." lines of `text` name, in order, once each."""
+    found = re.findall(r"^\s*(?:Some contributions )?copyright\s+(?:\(c\)\s*)?(.*\S)\s*$",
+                       text, re.I | re.M)
+    # Notices, not the templates of licences that show how to write one ("[yyyy] [name]").
+    notices = (h for h in found if re.match(r"(\d{4}|The \S+ project authors)", h))
+    return list(dict.fromkeys(notices))
+
+
+def psf_holder(text):
+    """The PSF's notice in CPython's licence, its years joined onto one line."""
+    years = re.search(r"Copyright \(c\) ((?:\d{4},\s*)*\d{4})\s+Python Software Foundation", text)
+    return " ".join(years.group(1).split()) + " Python Software Foundation"
+
+
+def package(site_packages, project):
+    """A Files paragraph for the installed package `project`, with its own licence texts."""
+    (info,) = site_packages.glob(f"{project}-*.dist-info")
+    metadata = email.parser.Parser().parsestr((info / "METADATA").read_text())
+    texts = [(info / "licenses" / name).read_text() for name in metadata.get_all("License-File", [])]
+    text = "\n\n".join(texts)
+    top_level = info / "top_level.txt"
+    modules = top_level.read_text().split() if top_level.exists() else [project]
+    # Its author, when the texts name nobody by that name (each piece of pycryptodome belongs to
+    # its author, its licence says), then whoever the texts name.
+    author = metadata.get("Author") or metadata.get("Author-email")
+    names = holders(text)
+    if not any(author.split("<")[0].strip() in name for name in names):
+        names.insert(0, author)
+    licence = (metadata.get("License-Expression") or metadata["License"]).replace(" AND ", " and ")
+    files = [f"{SITE}/{m}/*" for m in modules] + [f"{SITE}/{info.name}/*"]
+    return ("Files: " + "\n ".join(files) + "\n"
+            "Copyright: " + "\n ".join(names) + "\n"
+            f"License: {licence}\n{field(text)}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--project", type=Path, required=True, help="the project's LICENSE")
+    parser.add_argument("--cpython", type=Path, required=True, help="CPython's LICENSE.txt")
+    parser.add_argument("--site-packages", type=Path, required=True)
+    parser.add_argument("--out", type=Path, required=True)
+    args = parser.parse_args()
+
+    ours = args.project.read_text()
+    cpython = args.cpython.read_text()
+    paragraphs = [
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "Upstream-Name: pdf-docinfo\n"
+        "Comment: The executable links the CPython 3.11 interpreter (Debian's static\n"
+        " libpython3.11); the private environment under /usr/lib/pdf-docinfo carries the\n"
+        " packages pypdf and pycryptodome. Every licence text below is the component's own.",
+        "Files: *\n"
+        f"Copyright: {holders(ours)[0]}\n"
+        "License: BSD-3-Clause",
+        "Files: usr/bin/pdf-docinfo\n"
+        f"Copyright: {holders(ours)[0]}\n"
+        f" {psf_holder(cpython)}\n"
+        "License: BSD-3-Clause and PSF-2.0\n"
+        "Comment: The tool's own code, linked with the CPython 3.11 interpreter.",
+        *(package(args.site_packages, p) for p in PACKAGES),
+        f"License: BSD-3-Clause\n{field(ours)}",
+        f"License: PSF-2.0\n{field(cpython)}",
+    ]
+    args.out.parent.mkdir(parents=True, exist_ok=True)
+    args.out.write_text("\n\n".join(paragraphs) + "\n")
+
+
+if __name__ == "__main__":
+    main()
