@@ -19,13 +19,17 @@ def others(directory, *expected):
     return sorted(set(os.listdir(directory)) - set(expected))
 
 
-@pytest.mark.parametrize("info, has_info, lines", [
+# Documents and the listing of their copies; the Windows suite clears them too.
+CLEARING_CASES = [
     pytest.param("/Author (A) /Title (T) /Producer (P)", True,
                  [("/Author", "e"), ("/Title", ""), ("/Producer", "")], id="all-emptied"),
     pytest.param("/Title (T)", True, [("/Title", ""), ("/Author", "e")], id="author-added"),
     pytest.param("", True, [("/Author", "e")], id="empty-info"),
     pytest.param("", False, [("/Author", "e")], id="no-info"),
-])
+]
+
+
+@pytest.mark.parametrize("info, has_info, lines", CLEARING_CASES)
 def test_copy_has_every_entry_emptied_and_author_e(tmp_path, info, has_info, lines):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes(info=info, has_info=has_info, pages=2))
     result = clear(tmp_path)

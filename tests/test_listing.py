@@ -5,7 +5,8 @@ import pytest
 from tool import CLOSING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
 
 
-@pytest.mark.parametrize("info, has_info, lines", [
+# Documents and the listing lines they give; the Windows suite lists them too.
+LISTING_CASES = [
     pytest.param("", False, [], id="no-info"),
     pytest.param("", True, [], id="empty-info"),
     pytest.param(
@@ -23,7 +24,10 @@ from tool import CLOSING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
         True,
         [("/Title", "a\\n/Forged\\r\\x1b[2J\\x00\\x7f\\x9b\\"), ("/Evil\\n\\x1b[1mKey", "v")],
         id="control-characters"),
-])
+]
+
+
+@pytest.mark.parametrize("info, has_info, lines", LISTING_CASES)
 def test_listing_shows_each_entry_as_pypdf_renders_it(tmp_path, info, has_info, lines):
     (tmp_path / "in.pdf").write_bytes(
         pdf_bytes(info=info, has_info=has_info, objects=["(via reference)"]))

@@ -8,19 +8,7 @@
 # artifact against its pinned hash, fetched now or earlier. Safe to repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh
-
-packages=(g++-mingw-w64-x86-64-posix maven)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash tools/deps.sh g++-mingw-w64-x86-64-posix maven
 
 pins=requirements/windows.txt
 deps=build-windows/deps

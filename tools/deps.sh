@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, only when one is missing,
-# so that a second run costs a few dpkg look-ups.
+# Installs the Debian packages that building and testing need, and the packages named as
+# arguments, only when one is missing, so that a second run costs a few dpkg look-ups.
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,7 @@ packages=(
   libgtest-dev
   groff-base desktop-file-utils dpkg-dev lintian
   clang-tidy cppcheck
+  "$@"
 )
 
 missing=()

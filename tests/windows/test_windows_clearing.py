@@ -8,6 +8,7 @@ import subprocess
 import pytest
 from pypdf import PdfReader
 
+from test_clearing import CLEARING_CASES
 from test_describing_data import DESCRIBED
 from test_hostile import DAMAGED
 from tool import CLOSING, DELETING, FAILURE_LINE, PROMPT, SHOWING, encrypted_pdf_bytes, listing, pdf_bytes
@@ -25,12 +26,7 @@ def others(directory, *expected):
     return sorted(set(os.listdir(directory)) - set(expected))
 
 
-@pytest.mark.parametrize("info, has_info, lines", [
-    pytest.param("/Author (A) /Title (T) /Producer (P)", True,
-                 [("/Author", "e"), ("/Title", ""), ("/Producer", "")], id="all-emptied"),
-    pytest.param("/Title (T)", True, [("/Title", ""), ("/Author", "e")], id="author-added"),
-    pytest.param("", False, [("/Author", "e")], id="no-info"),
-])
+@pytest.mark.parametrize("info, has_info, lines", CLEARING_CASES)
 def test_copy_has_every_entry_emptied_and_author_e(tmp_path, info, has_info, lines):
     document = pdf_bytes(info=info, has_info=has_info, pages=2)
     (tmp_path / "report.pdf").write_bytes(document)

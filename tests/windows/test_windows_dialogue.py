@@ -7,6 +7,7 @@ import shutil
 import pexpect
 import pytest
 
+from test_listing import LISTING_CASES
 from tool import (CLOSING, DELETING, NO_ARGUMENT, NOT_PDF, PROMPT, SHOWING, listing, pdf_bytes)
 from wine import FOLDER, crlf, echo, run, wine_env, windows_path
 
@@ -93,24 +94,7 @@ def test_end_of_input_at_a_prompt_is_a_failure(tmp_path, typed, shown, copy_exis
     assert (tmp_path / "report_output.pdf").exists() == copy_exists
 
 
-@pytest.mark.parametrize("info, has_info, lines", [
-    pytest.param("", False, [], id="no-info"),
-    pytest.param("", True, [], id="empty-info"),
-    pytest.param(
-        "/Trapped /True /Count 3 /Real 1.50 /CreationDate (D:20240102030405+09'00') "
-        "/Flag true /Empty () /Hex <48656C6C6F> /Ref 4 0 R /Japanese <FEFF65E5672C8A9E>",
-        True,
-        [("/Trapped", "/True"), ("/Count", "3"), ("/Real", "1.5"),
-         ("/CreationDate", "D:20240102030405+09'00'"), ("/Flag", "True"), ("/Empty", ""),
-         ("/Hex", "Hello"), ("/Ref", "via reference"), ("/Japanese", "日本語")],
-        id="value-types"),
-    pytest.param(
-        "/Title <FEFF0061000A002F0046006F0072006700650064000D001B005B0032004A0000007F009B005C>"
-        " /Evil#0A#1B#5B1mKey (v)",
-        True,
-        [("/Title", "a\\n/Forged\\r\\x1b[2J\\x00\\x7f\\x9b\\"), ("/Evil\\n\\x1b[1mKey", "v")],
-        id="control-characters"),
-])
+@pytest.mark.parametrize("info, has_info, lines", LISTING_CASES)
 def test_listing_shows_each_entry_as_pypdf_renders_it(tmp_path, info, has_info, lines):
     (tmp_path / "in.pdf").write_bytes(
         pdf_bytes(info=info, has_info=has_info, objects=["(via reference)"]))
