@@ -97,11 +97,12 @@ def licenses(sources, packages, out):
     out.mkdir()
     for source in sources:
         shutil.copyfile(source, out / source.name)
-    for text in sorted(packages.glob("*.dist-info/licenses/**/*")):
-        if text.is_file():
-            project = text.relative_to(packages).parts[0].split("-")[0]
-            relative = text.relative_to(packages / text.relative_to(packages).parts[0] / "licenses")
-            shutil.copyfile(text, out / "-".join((project, *relative.parts)))
+    for info in sorted(packages.glob("*.dist-info")):
+        project = info.name.split("-")[0]
+        for text in sorted((info / "licenses").rglob("*")):
+            if text.is_file():
+                relative = text.relative_to(info / "licenses")
+                shutil.copyfile(text, out / "-".join((project, *relative.parts)))
 
 
 def pack(folder, out):

@@ -8,7 +8,7 @@ import zipfile
 import pytest
 
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
-from wine import BUILD, FOLDER, TOOL, crlf, echo, run, wine_env
+from wine import BUILD, FOLDER, TOOL, crlf, echo, run, start_wine, stop_wine, wine_env
 
 NEVER_SHIPPED = ("tkinter", "tcl", "tk86", "idlelib", "test/", "tests/", "pip/", "ensurepip",
                  "setuptools", "SelfTest", ".pyi")
@@ -66,12 +66,9 @@ def unpacked(tmp_path_factory):
     with zipfile.ZipFile(shipped_zip()) as archive:
         archive.extractall(base / "Downloads")
     prefix = base / "wineprefix"
-    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-    subprocess.run(["wineserver", "-p"], env=wine_env(prefix), **quiet)
-    subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(prefix), timeout=600, check=True,
-                   **quiet)
+    start_wine(prefix)
     yield base / "Downloads" / "pdf-docinfo" / "pdf-docinfo.exe", prefix
-    subprocess.run(["wineserver", "-k"], env=wine_env(prefix), **quiet)
+    stop_wine(prefix)
 
 
 def test_unpacked_zip_runs_from_a_fresh_folder_in_a_fresh_prefix(unpacked, tmp_path):

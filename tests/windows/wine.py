@@ -24,6 +24,21 @@ def wine_env(prefix=PREFIX, **extra):
     return env
 
 
+def start_wine(prefix=PREFIX):
+    """Starts one Wine server, and Wine's own services, for many runs: started per run they
+    cost seconds. The first start in a new prefix creates it, several seconds more. What stays
+    running must not hold the caller's pipes."""
+    quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    subprocess.run(["wineserver", "-p"], env=wine_env(prefix), **quiet)  # or one runs already
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(prefix), timeout=600, check=True,
+                   **quiet)
+
+
+def stop_wine(prefix=PREFIX):
+    subprocess.run(["wineserver", "-k"], env=wine_env(prefix), stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def windows_path(path):
     """`path` as Windows programs see it under Wine: / is drive Z:."""
     return "Z:" + str(path).replace("/", "\\")
