@@ -1,5 +1,6 @@
 #include "docinfo/clearing.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,22 @@ namespace {
 
 // Entries that only describe the document or its parts, wherever they stand: XMP metadata
 // streams, applications' private data (Illustrator's among them, with the author's user name and
-// file names) with its date, and pdfTeX's records of each included figure's file name and
-// document information.
+// file names) with its date, pdfTeX's records of each included figure's file name and document
+// information, and pages' thumbnails (snapshots that may predate an edit, a crop or a redaction;
+// readers draw their own).
 const std::vector<std::string> kDescribingEntries = {
-    "/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName", "/PTEX.InfoDict"};
+    "/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName", "/PTEX.InfoDict", "/Thumb"};
 
 }  // namespace
 
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
   require_regular_file(full_path);
-  py::object pdf_output = pdfbridge::clone_writer(full_path);
+  py::object pdf = pdfbridge::open_reader(full_path);
+  const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
+  py::object pdf_output = pdfbridge::clone_writer(pdf);
+  // A copy of what pypdf misread would lose what a reader sees: refused before anything changes.
+  pdfbridge::require_read_whole(pdf_output, protection && protection->attachments_undecrypted);
   // When the document information is also the page tree, a page or the catalog, emptying it
   // would empty that part of the document; the copy gets a dictionary of its own instead.
   if (pdfbridge::info_is_shared(pdf_output)) pdfbridge::detach_info(pdf_output);
@@ -44,6 +50,9 @@ void clear(py::handle full_path) {
   const bool removed = pdfbridge::strip(pdf_output, kDescribingEntries, strip_jpeg_metadata);
   pdfbridge::renew_file_identifier(pdf_output);
   if (info_held_objects || removed) pdfbridge::drop_unreferenced(pdf_output);
+  // The copy keeps the input's protection: it opens wherever the input opens, with the same
+  // restrictions, and nobody can lift them.
+  if (protection) pdfbridge::protect(pdf_output, *protection);
 
   write_output_copy(full_path, [&](py::handle file) { pdfbridge::write(pdf_output, file); });
   pdfbridge::close(pdf_output);

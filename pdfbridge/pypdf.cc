@@ -18,9 +18,62 @@ py::object open_reader(py::handle path) {
   return pypdf().attr("PdfReader")(path);
 }
 
-py::object clone_writer(py::handle path) {
+py::object clone_writer(py::handle source) {
   using namespace pybind11::literals;
-  return pypdf().attr("PdfWriter")("clone_from"_a = path, "keep_initial_header"_a = true);
+  return pypdf().attr("PdfWriter")("clone_from"_a = source, "keep_initial_header"_a = true);
+}
+
+namespace {
+
+// The entry `key` of a pypdf dictionary, references resolved; `otherwise` when it is missing.
+py::object entry(py::handle dictionary, const char* key, py::object otherwise) {
+  return dictionary.attr("get")(key, otherwise).attr("get_object")();
+}
+
+// pypdf's name of the algorithm an /Encrypt dictionary uses, or a stronger one of the same
+// cipher: RC4 with 40-bit keys stays so only in revision 2 (whose permissions have fewer bits),
+// RC4 of revision 3 and of version 4's /V2 filter becomes RC4-128.
+std::string algorithm_of(py::handle encrypt) {
+  const long version = entry(encrypt, "/V", py::int_(0)).cast<long>();
+  const long revision = entry(encrypt, "/R", py::int_(0)).cast<long>();
+  if (version >= 5) return revision == 5 ? "AES-256-R5" : "AES-256";
+  if (version == 4) {
+    py::object filters = entry(encrypt, "/CF", py::dict());
+    for (const char* default_filter : {"/StmF", "/StrF"}) {
+      py::object name = entry(encrypt, default_filter, py::str("/Identity"));
+      if (name.equal(py::str("/Identity"))) continue;
+      py::object method = entry(entry(filters, py::str(name).cast<std::string>().c_str(), py::dict()),
+                                "/CFM", py::str("/None"));
+      if (method.equal(py::str("/AESV2"))) return "AES-128";
+      if (method.equal(py::str("/AESV3"))) return "AES-256";
+    }
+    return "RC4-128";
+  }
+  return version <= 1 || revision <= 2 ? "RC4-40" : "RC4-128";
+}
+
+}  // namespace
+
+std::optional<Protection> protection_of(py::handle reader) {
+  if (!reader.attr("is_encrypted").cast<bool>()) return std::nullopt;
+  py::object encrypt = reader.attr("trailer")["/Encrypt"].attr("get_object")();
+  Protection protection;
+  protection.algorithm = algorithm_of(encrypt);
+  protection.permissions = reader.attr("user_access_permissions");
+  if (entry(encrypt, "/V", py::int_(0)).cast<long>() >= 4) {
+    py::object streams = entry(encrypt, "/StmF", py::str("/Identity"));
+    protection.attachments_undecrypted = !entry(encrypt, "/EFF", streams).equal(streams);
+  }
+  return protection;
+}
+
+void protect(py::handle writer, const Protection& protection) {
+  using namespace pybind11::literals;
+  // At least 128 bits from the system's generator in the 32 bytes that RC4 and AES-128 use.
+  writer.attr("encrypt")(
+      "user_password"_a = "",
+      "owner_password"_a = py::module_::import("secrets").attr("token_urlsafe")(32),
+      "permissions_flag"_a = protection.permissions, "algorithm"_a = protection.algorithm);
 }
 
 py::object document_info(py::handle document) {
@@ -145,6 +198,100 @@ void rewrite_stream(py::handle stream, const JpegRewrite& rewrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// Raises pypdf's PdfReadError saying what a copy of the misread document would lose.
+[[noreturn]] void refuse(const std::string& loss) {
+  py::object error = pypdf().attr("errors").attr("PdfReadError");
+  PyErr_SetObject(error.ptr(), py::str("pypdf misreads this document: " + loss +
+                                       "; no copy was written").ptr());
+  throw py::error_already_set();
+}
+
+bool is_key(PyObject* key, const char* name) {
+  return PyUnicode_Check(key) && PyUnicode_CompareWithASCIIString(key, name) == 0;
+}
+
+bool is_name(PyObject* value, PyTypeObject* name_type, const char* name) {
+  return PyObject_TypeCheck(value, name_type) &&
+         PyUnicode_CompareWithASCIIString(value, name) == 0;
+}
+
+bool holds_nul(PyObject* value, PyTypeObject* name_type) {
+  return PyObject_TypeCheck(value, name_type) &&
+         PyUnicode_FindChar(value, 0, 0, PyUnicode_GET_LENGTH(value), 1) >= 0;
+}
+
+}  // namespace
+
+void require_read_whole(py::handle writer, bool attachments_undecrypted) {
+  py::module_ generic = py::module_::import("pypdf.generic");
+  auto* name_type = reinterpret_cast<PyTypeObject*>(generic.attr("NameObject").ptr());
+  auto* null_type = reinterpret_cast<PyTypeObject*>(generic.attr("NullObject").ptr());
+  py::list objects = writer.attr("_objects");
+  const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
+  Walk walk;
+  // The writer's object a value stands for: itself, or the object a reference names (nullptr
+  // for a reference to nothing).
+  const auto resolve = [&](PyObject* value) -> PyObject* {
+    if (!walk.is_reference(value)) return value;
+    const long number = object_number(value);
+    return number >= 1 && number <= count ? PyList_GET_ITEM(objects.ptr(), number - 1) : nullptr;
+  };
+  const auto name_text = [](PyObject* name) { return py::repr(name).cast<std::string>(); };
+
+  const auto visit = [&](PyObject* container) {
+    if (PyList_Check(container)) {
+      for (Py_ssize_t i = 0; i < PyList_GET_SIZE(container); ++i) {
+        PyObject* item = PyList_GET_ITEM(container, i);
+        if (holds_nul(item, name_type)) {
+          refuse("the name " + name_text(item) + " holds a NUL byte, a delimiter taken into the "
+                 "name, so the copy would lose the colour space, font or resource it names");
+        }
+      }
+      return;
+    }
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(container, &position, &key, &value)) {
+      if (holds_nul(key, name_type) || holds_nul(value, name_type)) {
+        refuse("the name " + name_text(holds_nul(key, name_type) ? key : value) +
+               " holds a NUL byte, a delimiter taken into the name, so the copy would lose the "
+               "colour space, font or resource it names");
+      }
+      if (is_key(key, "/Type") && is_name(value, name_type, "/XRef")) {
+        refuse("it takes a cross-reference stream for a part of the document, so the copy "
+               "would lose that part (a font, a page's comments, text)");
+      }
+      if (attachments_undecrypted && (is_key(key, "/EF") ||
+                                      (is_key(key, "/Type") &&
+                                       is_name(value, name_type, "/EmbeddedFile")))) {
+        refuse("its attachments are encrypted under a crypt filter of their own, which pypdf "
+               "cannot decrypt, so the copy would hold them garbled");
+      }
+      if (!is_key(key, "/XObject")) continue;
+      PyObject* resources = resolve(value);
+      if (resources == nullptr || !PyDict_Check(resources)) continue;
+      Py_ssize_t at = 0;
+      PyObject* resource_name = nullptr;
+      PyObject* resource = nullptr;
+      while (PyDict_Next(resources, &at, &resource_name, &resource)) {
+        PyObject* target = resolve(resource);
+        if (target == nullptr || target == Py_None || walk.is_stream(target) ||
+            PyObject_TypeCheck(target, null_type)) {
+          continue;
+        }
+        refuse("the image or form " + name_text(resource_name) + " is read without its data, "
+               "so the copy would lose it");
+      }
+    }
+  };
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    walk.run(PyList_GET_ITEM(objects.ptr(), i), visit, [](PyObject*) {});
+  }
+}
 
 bool info_is_shared(py::handle writer) {
   const long info = object_number(writer.attr("_info_obj"));

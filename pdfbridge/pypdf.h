@@ -18,12 +18,41 @@ namespace py = pybind11;
 // Imports pypdf (a no-op once it is loaded). Raises when the package is missing.
 void load();
 
-// Returns a reader of the PDF file at `path` (a path text).
+// Returns a reader of the PDF file at `path` (a path text). An encrypted document is opened
+// with the empty user password; one that needs another fails when its objects are read.
 py::object open_reader(py::handle path);
 
-// Returns a writer holding a copy of the whole document at `path`, keeping its PDF header
-// version.
-py::object clone_writer(py::handle path);
+// Returns a writer holding a copy of the whole document of `source` (a reader, or a path
+// text), keeping its PDF header version.
+py::object clone_writer(py::handle source);
+
+// How an encrypted document that opens with the empty user password is protected.
+struct Protection {
+  // pypdf's name of the algorithm: "RC4-40", "RC4-128", "AES-128", "AES-256-R5", "AES-256".
+  std::string algorithm;
+  // What a user may do with it (print, copy, change ...), as pypdf reads the flags.
+  py::object permissions;
+  // Its embedded files are encrypted under a crypt filter of their own (/EFF other than
+  // /StmF), which pypdf does not decrypt.
+  bool attachments_undecrypted = false;
+};
+
+// Returns the protection of the reader's document; nullopt when it is not encrypted.
+std::optional<Protection> protection_of(py::handle reader);
+
+// Raises error_already_set (pypdf's PdfReadError, whose message says what a copy would lose)
+// when the writer's cloned document shows that pypdf misread its file: an object that is a
+// cross-reference stream (pypdf took one in place of the object the document refers to), an
+// image or form resource that is not a stream (its data lost), a name holding a NUL byte (the
+// delimiter swallowed into the name), or, with `attachments_undecrypted`, an embedded file.
+// Returns normally for a document read whole. Walks every object once.
+void require_read_whole(py::handle writer, bool attachments_undecrypted);
+
+// Encrypts the writer's document as `protection` says: opened with the empty user password,
+// with the same permissions and algorithm, and a new random owner password that nobody is
+// told, so that the restrictions cannot be lifted. Call after the file identifier is final:
+// the keys of RC4 and AES-128 derive from it.
+void protect(py::handle writer, const Protection& protection);
 
 // Returns the document information dictionary of a reader or writer, read once: a mapping
 // whose keys are name texts beginning with "/", or None when the document has none.

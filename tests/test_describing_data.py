@@ -1,7 +1,7 @@
 """What a clearing removes besides the document information's values, and what it keeps: XMP
-metadata streams anywhere, applications' private data, pdfTeX's figure records, JPEG images'
-describing segments, the file identifier; and a document information dictionary that is also
-a part of the document."""
+metadata streams anywhere, applications' private data, pdfTeX's figure records, pages'
+thumbnails, JPEG images' describing segments, the file identifier; and a document information
+dictionary that is also a part of the document."""
 
 import io
 import struct
@@ -48,10 +48,12 @@ DESCRIBED = pdf_bytes(
         xmp(b"MARKED-CONTENT-XMP"),                                            # 12
         b"<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] /T (ANNOTATION-AUTHOR) "
         b"/Contents (a visible comment) >>",                                   # 13
+        stream("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+               b"THUMBNAIL-PIXELS"),                                           # 14
     ],
     pages=1,
     page_extra="/Metadata 11 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >> "
-               "/LastModified (D:20200101) /Annots [13 0 R]",
+               "/LastModified (D:20200101) /Annots [13 0 R] /Thumb 14 0 R",
     resources_extra="/XObject << /Im1 7 0 R /Fm1 8 0 R >> /Properties << /MC0 << /Metadata 12 0 R >> >>",
     trailer_extra="/ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]",
 )
@@ -61,7 +63,7 @@ def test_describing_entries_are_gone_from_every_object_and_the_file(tmp_path):
     _, copy = clear(tmp_path, DESCRIBED)
     for gone in (b"/Metadata", b"/PieceInfo", b"/LastModified", b"/PTEX.FileName", b"/PTEX.InfoDict",
                  b"xmpmeta", b"ILLUSTRATOR-USER", b"secret-plan", b"FIGURE-PATH", b"FIGURE-AUTHOR",
-                 b"FIGURE-PRODUCER"):
+                 b"FIGURE-PRODUCER", b"/Thumb", b"THUMBNAIL-PIXELS"):
         assert gone not in copy, gone
     reader = PdfReader(io.BytesIO(copy))
     page = reader.pages[0]

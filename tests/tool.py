@@ -94,3 +94,68 @@ def encrypted_pdf_bytes(algorithm, user_password=""):
     out = io.BytesIO()
     writer.write(out)
     return out.getvalue()
+
+
+def reused_xref_stream_number_bytes():
+    """A document whose update reuses the object number of its first cross-reference stream
+    (7) for the page's font: pypdf takes the stream for the font."""
+    out = bytearray(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
+    offsets = {}
+
+    def add(number, body):
+        offsets[number] = len(out)
+        out.extend(b"%d 0 obj\n" % number + body + b"\nendobj\n")
+
+    content = b"BT /F1 12 Tf 72 720 Td (Page 1) Tj ET"
+    page = b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 %d 0 R >> >> /Contents 5 0 R >>"
+    add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    add(2, b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>")
+    add(3, b"<< /Author (A) >>")
+    add(4, page % 6)
+    add(5, b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+    add(6, b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    first_xref = offsets[7] = len(out)
+    rows = b"\x00\x00\x00\x00\x00\xff\xff" + b"".join(
+        b"\x01" + offsets[n].to_bytes(4, "big") + b"\x00\x00" for n in range(1, 8))
+    out += (b"7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R /Info 3 0 R /Length %d >>\n"
+            b"stream\n" % len(rows) + rows + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % first_xref)
+    # The update: the page now uses object 7, a new font.
+    add(4, page % 7)
+    add(7, b"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>")
+    update = len(out)
+    out += b"xref\n0 1\n0000000000 65535 f \n4 1\n%010d 00000 n \n7 1\n%010d 00000 n \n" % (offsets[4], offsets[7])
+    out += b"trailer\n<< /Size 8 /Root 1 0 R /Info 3 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (first_xref, update)
+    return bytes(out)
+
+
+def attachment_under_its_own_filter_bytes():
+    """An AES-128 document, opened with the empty user password, whose /EFF names a crypt filter
+    of its own for its one attachment."""
+    from pypdf import PdfReader, PdfWriter
+    from pypdf.generic import DictionaryObject, NameObject
+    writer = PdfWriter(clone_from=PdfReader(io.BytesIO(pdf_bytes(pages=1))))
+    writer.add_attachment("notes.txt", b"attached notes")
+    writer.encrypt(user_password="", owner_password="owner", algorithm="AES-128")
+    encrypt = writer._encrypt_entry
+    encrypt["/CF"][NameObject("/EFFCF")] = DictionaryObject(encrypt["/CF"]["/StdCF"])
+    encrypt[NameObject("/EFF")] = NameObject("/EFFCF")
+    out = io.BytesIO()
+    writer.write(out)
+    return out.getvalue()
+
+
+IMAGE_WITH_COMMENT = (b"<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                      b"/BitsPerComponent 8 /Length 1 >>\n% a comment before the data\nstream\n\x80\nendstream")
+
+# Documents that pypdf misreads, and the words of the failure report's last line that say what
+# their copy would lose.
+MISREAD = {
+    "reused-xref-stream-number": (reused_xref_stream_number_bytes, "cross-reference stream"),
+    "comment-before-stream": (lambda: pdf_bytes(pages=1, objects=[IMAGE_WITH_COMMENT],
+                                                resources_extra="/XObject << /Im1 4 0 R >>"),
+                              "the image or form '/Im1' is read without its data"),
+    "nul-after-a-name": (lambda: pdf_bytes(
+        pages=1, resources_extra="/ColorSpace << /CS0 [/Indexed /DeviceRGB\x00255 <000000ffffff>] >>"),
+        "holds a NUL byte"),
+    "attachment-under-its-own-filter": (attachment_under_its_own_filter_bytes, "garbled"),
+}

@@ -1,0 +1,92 @@
+"""A copy shared in place of its document: it keeps the document's protection, and a document
+that pypdf misreads is refused instead of being copied without what it lost."""
+
+import os
+import subprocess
+
+import pytest
+from pypdf import PasswordType, PdfReader
+
+from tool import DELETING, FAILURE_LINE, MISREAD, PROMPT, echo, pdf_bytes, run
+
+# qpdf's arguments for each protection: an empty user password, an owner password, restricted
+# permissions; then the revision and key length the copy must have (RC4 under version 4's
+# crypt filters may become revision 3, the same cipher).
+PROTECTIONS = [
+    pytest.param(["40", "--print=n", "--modify=n", "--extract=n", "--annotate=y"], 2, 40, id="rc4-40"),
+    pytest.param(["128", "--use-aes=n", "--print=low", "--modify=annotate", "--extract=n"], 3, 128,
+                 id="rc4-128"),
+    pytest.param(["128", "--use-aes=n", "--force-V4", "--print=none", "--modify=none"], 3, 128,
+                 id="rc4-128-crypt-filters"),
+    pytest.param(["128", "--use-aes=y", "--print=none", "--modify=form", "--assemble=n"], 4, 128,
+                 id="aes-128"),
+    pytest.param(["256", "--print=low", "--modify=none", "--extract=n", "--accessibility=n"], 6, 256,
+                 id="aes-256"),
+]
+
+
+def show_encryption(path):
+    """qpdf's account of the permissions a user opening `path` without a password has."""
+    done = subprocess.run(["qpdf", "--show-encryption", path], capture_output=True, text=True, check=True)
+    return [line for line in done.stdout.splitlines() if line.startswith(("extract", "print", "modify"))]
+
+
+def protected(tmp_path, qpdf_arguments, object_streams):
+    plain = tmp_path / "plain.pdf"
+    plain.write_bytes(pdf_bytes(info="/Author (A) /Title (T)", pages=2))
+    subprocess.run(["qpdf", "--allow-weak-crypto", f"--object-streams={object_streams}",
+                    "--encrypt", "", "owner", *qpdf_arguments, "--", plain, tmp_path / "in.pdf"],
+                   check=True)
+    plain.unlink()
+    return tmp_path / "in.pdf"
+
+
+@pytest.mark.parametrize("object_streams", ["disable", "generate"])
+@pytest.mark.parametrize("qpdf_arguments, revision, key_bits", PROTECTIONS)
+def test_copy_keeps_protection_and_opens_as_the_input_does(tmp_path, qpdf_arguments, revision,
+                                                            key_bits, object_streams):
+    source = protected(tmp_path, qpdf_arguments, object_streams)
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    assert "/Author : e\n/Title : \n" in result.stdout.decode()
+
+    copy = tmp_path / "in_output.pdf"
+    assert show_encryption(copy) == show_encryption(source)
+    assert subprocess.run(["qpdf", "--check", copy], capture_output=True).returncode == 0
+    reader, original = PdfReader(copy), PdfReader(source)
+    assert reader.is_encrypted
+    encrypt = reader.trailer["/Encrypt"]
+    assert (encrypt["/R"], encrypt.get("/Length", 40)) == (revision, key_bits)
+    assert [p.extract_text() for p in reader.pages] == [p.extract_text() for p in original.pages]
+    assert not set(reader.trailer["/ID"]) & set(original.trailer["/ID"])
+
+
+def test_owner_password_of_the_input_does_not_open_the_copy(tmp_path):
+    protected(tmp_path, PROTECTIONS[3].values[0], "disable")
+    assert run("in.pdf", cwd=tmp_path, input="d\n\n").returncode == 0
+    assert PdfReader(tmp_path / "in.pdf").decrypt("owner") == PasswordType.OWNER_PASSWORD
+    assert PdfReader(tmp_path / "in_output.pdf").decrypt("owner") != PasswordType.OWNER_PASSWORD
+
+
+@pytest.mark.parametrize("name", MISREAD)
+def test_misread_document_is_refused_and_nothing_written(tmp_path, name):
+    build, loss = MISREAD[name]
+    document = build()
+    (tmp_path / "in.pdf").write_bytes(document)
+    (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 1
+    assert result.stdout.decode() == echo(tmp_path / "in.pdf") + PROMPT + DELETING.split("\n")[0] + "\n"
+    last = result.stderr.decode().splitlines()[-1]
+    assert FAILURE_LINE.match(last) and last.startswith("pypdf.errors.PdfReadError: ")
+    assert loss in last
+    assert (tmp_path / "in.pdf").read_bytes() == document
+    assert (tmp_path / "in_output.pdf").read_bytes() == b"an earlier copy"
+    assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
+
+
+@pytest.mark.parametrize("name", MISREAD)
+def test_misread_document_is_still_listed(tmp_path, name):
+    (tmp_path / "in.pdf").write_bytes(MISREAD[name][0]())
+    result = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert result.returncode == 0, result.stderr
