@@ -27,9 +27,11 @@ const std::vector<std::string> kDescribingEntries = {
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
   require_regular_file(full_path);
-  py::object pdf = pdfbridge::open_reader(full_path);
+  py::object pdf = pdfbridge::read_document(full_path);
   const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
   py::object pdf_output = pdfbridge::clone_writer(pdf);
+  // The input's bytes and objects are not needed beside the copy: their memory goes now.
+  pdfbridge::close(pdf);
   // A copy of what pypdf misread would lose what a reader sees: refused before anything changes.
   pdfbridge::require_read_whole(pdf_output, protection && protection->attachments_undecrypted);
   // When the document information is also the page tree, a page or the catalog, emptying it

@@ -15,6 +15,10 @@ void load() {
 }
 
 py::object open_reader(py::handle path) {
+  return pypdf().attr("PdfReader")(py::module_::import("io").attr("open")(path, "rb"));
+}
+
+py::object read_document(py::handle path) {
   return pypdf().attr("PdfReader")(path);
 }
 
@@ -357,8 +361,8 @@ void write(py::handle writer, py::handle file) {
   writer.attr("write")(file);
 }
 
-void close(py::handle writer) {
-  writer.attr("close")();
+void close(py::handle document) {
+  document.attr("close")();
 }
 
 }  // namespace pdfbridge

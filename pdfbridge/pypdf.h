@@ -18,12 +18,18 @@ namespace py = pybind11;
 // Imports pypdf (a no-op once it is loaded). Raises when the package is missing.
 void load();
 
-// Returns a reader of the PDF file at `path` (a path text). An encrypted document is opened
-// with the empty user password; one that needs another fails when its objects are read.
+// Returns a reader of the PDF file at `path` (a path text) that reads from the open file only
+// what it is asked for, so listing a large document costs little. The file stays open as long
+// as the reader lives. An encrypted document is opened with the empty user password; one that
+// needs another fails when its objects are read.
 py::object open_reader(py::handle path);
 
+// Returns a reader of the PDF file at `path` that holds the whole file in memory, for reading
+// every object (cloning); otherwise as open_reader().
+py::object read_document(py::handle path);
+
 // Returns a writer holding a copy of the whole document of `source` (a reader, or a path
-// text), keeping its PDF header version.
+// text), keeping its PDF header version. The copy does not need the reader afterwards.
 py::object clone_writer(py::handle source);
 
 // How an encrypted document that opens with the empty user password is protected.
@@ -106,7 +112,8 @@ void drop_unreferenced(py::handle writer);
 // Serializes the writer's document into `file`, a binary file object, and flushes it.
 void write(py::handle writer, py::handle file);
 
-// Releases the writer; the result is ignored.
-void close(py::handle writer);
+// Releases a reader's or writer's memory and file; the result is ignored. A reader cannot be
+// read from afterwards.
+void close(py::handle document);
 
 }  // namespace pdfbridge

@@ -33,7 +33,8 @@ def test_moved_prefix_runs_on_its_own_environment(moved_prefix, tmp_path):
     assert result.stdout.decode().startswith(echo(tmp_path / "report.pdf") + PROMPT)
     assert result.stdout.decode().endswith(SHOWING + "/Author : e\n/Title : \n" + CLOSING)
 
-    traceback = run("absent.pdf", cwd=tmp_path, input="x\n\n",
+    (tmp_path / "broken.pdf").write_bytes(b"not a PDF")
+    traceback = run("broken.pdf", cwd=tmp_path, input="x\n\n",
                     tool=moved_prefix / "bin/pdf-docinfo").stderr.decode()
     assert f"{moved_prefix}/lib/pdf-docinfo/runtime/lib/python3.11/site-packages/pypdf/" in traceback
 

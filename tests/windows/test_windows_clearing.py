@@ -1,5 +1,5 @@
 """Clearing with the Windows build under Wine: the copy, its name, what it replaces and what
-it refuses, encrypted and damaged documents."""
+it refuses, encrypted, misread and damaged documents."""
 
 import io
 import os
@@ -10,8 +10,10 @@ from pypdf import PdfReader
 
 from test_clearing import CLEARING_CASES
 from test_describing_data import DESCRIBED
+from test_faithful_copy import PROTECTIONS, protected, show_encryption
 from test_hostile import DAMAGED
-from tool import CLOSING, DELETING, FAILURE_LINE, PROMPT, SHOWING, encrypted_pdf_bytes, listing, pdf_bytes
+from tool import (CLOSING, DELETING, FAILURE_LINE, MISREAD, PROMPT, SHOWING, encrypted_pdf_bytes, listing,
+                  pdf_bytes)
 from wine import PYTHON, crlf, echo, run, wine_env, windows_path
 
 CLEARED = listing([("/Author", "e"), ("/Title", "")])
@@ -141,3 +143,26 @@ def test_copy_holds_nothing_that_only_describes_the_document(tmp_path):
     for gone in (b"/Metadata", b"/PieceInfo", b"/PTEX.FileName", b"ILLUSTRATOR-USER", b"FIGURE-AUTHOR"):
         assert gone not in copy, gone
     assert len(PdfReader(io.BytesIO(copy)).pages) == 1
+
+
+@pytest.mark.parametrize("qpdf_arguments, revision, key_bits", PROTECTIONS)
+def test_copy_keeps_the_inputs_protection(tmp_path, qpdf_arguments, revision, key_bits):
+    source = protected(tmp_path, qpdf_arguments, "generate")
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    copy = tmp_path / "in_output.pdf"
+    assert show_encryption(copy) == show_encryption(source)
+    encrypt = PdfReader(copy).trailer["/Encrypt"]
+    assert (encrypt["/R"], encrypt.get("/Length", 40)) == (revision, key_bits)
+
+
+@pytest.mark.parametrize("name", MISREAD)
+def test_misread_document_is_refused_and_nothing_written(tmp_path, name):
+    build, loss = MISREAD[name]
+    (tmp_path / "in.pdf").write_bytes(build())
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 1
+    assert result.stdout.decode().endswith(crlf(DELETING.split("\n")[0] + "\n"))
+    last = result.stderr.decode(errors="replace").strip().splitlines()[-1]
+    assert last.startswith("pypdf.errors.PdfReadError: ") and loss in last
+    assert others(tmp_path, "in.pdf") == []
