@@ -9,8 +9,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kClosing = "終了するにはキーを押してください";
-
 // Whether a ".." comes before the last name of `argument`: only then can removing it as text
 // name another directory than the system reaches.
 bool has_parent_step(py::handle argument, const py::module_& os) {
@@ -86,17 +84,17 @@ void run_dialogue() {
   console::read_line();
 }
 
-int run(unsigned console_processes) {
-  const int status = run_reporting_failure([] {
+int run(bool window_closes) {
+  const Ending ending = run_reporting_failure([] {
     // Before anything loads, so that a termination request during the imports is a failure
     // like any other.
     end_on_termination();
     load_modules();
     run_dialogue();
   });
-  if (status != 0 && console_processes == 1) pause_after_failure();
+  if (ending == Ending::kFailed && window_closes) pause_after_failure();
   leave_heap_to_exit();
-  return status;
+  return ending == Ending::kCompleted ? 0 : 1;
 }
 
 }  // namespace app

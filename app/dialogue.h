@@ -21,11 +21,14 @@ py::str absolute_path(py::handle argument);
 // them, raise error_already_set.
 void run_dialogue();
 
+// The line of the closing pause.
+inline constexpr const char* kClosing = "終了するにはキーを押してください";
+
 // The whole run: loads the modules, runs the dialogue, and reports a failure. Returns the exit
-// status, 0 or 1. `console_processes` is the number of processes attached to the console window
-// (platform::console_processes()): when it is 1, the window closes as soon as the process ends,
-// so a failure report is followed by the closing line and a pause for one line, as a completed
-// run is. Needs the runtime started.
-int run(unsigned console_processes);
+// status, 0 or 1. When `window_closes` (platform::window_closes_with_process()), the window
+// closes as soon as the process ends, so a failure report is followed by the closing line and a
+// pause for one line, as a completed run is; not when the user stopped the run (Ctrl+C,
+// Ctrl+Break) or it was asked to end. Needs the runtime started.
+int run(bool window_closes);
 
 }  // namespace app

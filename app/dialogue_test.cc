@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/platform.h"
 #include "testing/support.h"
 
 namespace {
@@ -74,7 +75,7 @@ class SysArgv {
 
 struct PauseCase {
   const char* name;
-  unsigned console_processes;
+  bool window_closes;
   bool document_readable;
   int status;
   bool pauses_after_failure;
@@ -95,7 +96,7 @@ TEST_P(FailurePause, OnlyWhenTheWindowIsTheProcesssAlone) {
   StdinFrom in("x\nfirst\nsecond\n");
   CapturedStdout out;
 
-  EXPECT_EQ(app::run(GetParam().console_processes), GetParam().status);
+  EXPECT_EQ(app::run(GetParam().window_closes), GetParam().status);
 
   std::string shown = kShowing;
   if (GetParam().document_readable) shown += std::string("/Author : A\n") + kClosing;
@@ -107,10 +108,34 @@ TEST_P(FailurePause, OnlyWhenTheWindowIsTheProcesssAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailurePause,
-    testing::Values(PauseCase{"FailureInAWindowOfItsOwn", 1, false, 1, true},
-                    PauseCase{"FailureInASharedConsole", 2, false, 1, false},
-                    PauseCase{"FailureWithoutAConsole", 0, false, 1, false},
-                    PauseCase{"CompletedRunInAWindowOfItsOwn", 1, true, 0, false}),
+    testing::Values(PauseCase{"FailureInAWindowOfItsOwn", true, false, 1, true},
+                    PauseCase{"FailureInASharedWindow", false, false, 1, false},
+                    PauseCase{"CompletedRunInAWindowOfItsOwn", true, true, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SessionCase {
+  const char* name;
+  long pid, session, terminal_session;
+  bool window_closes;
+  friend void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LeadsTerminalSession : public testing::TestWithParam<SessionCase> {};
+
+// A terminal program starts the tool as the leader of a new session on its terminal; a shell
+// leads the session of what it starts.
+TEST_P(LeadsTerminalSession, OnlyWhenTheProcessLeadsTheSessionOfItsTerminal) {
+  EXPECT_EQ(platform::leads_terminal_session(GetParam().pid, GetParam().session,
+                                             GetParam().terminal_session),
+            GetParam().window_closes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeadsTerminalSession,
+    testing::Values(SessionCase{"StartedByATerminalProgram", 700, 700, 700, true},
+                    SessionCase{"StartedByAShell", 700, 650, 650, false},
+                    SessionCase{"NoTerminalOnStandardInput", 700, 700, -1, false},
+                    SessionCase{"OwnSessionAnotherSessionsTerminal", 700, 700, 650, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

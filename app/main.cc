@@ -8,12 +8,15 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  const bool window_closes = platform::window_closes_with_process();
   std::unique_ptr<app::Runtime> runtime;
   try {
     runtime = app::start_runtime(argc, argv);
   } catch (const std::exception& failure) {
+    // The runtime's report and pause are not to be had: the same in plain text.
     std::fprintf(stderr, "pdf-docinfo: %s\n", failure.what());
+    if (window_closes) platform::pause_without_runtime(app::kClosing);
     return 1;
   }
-  return app::run(platform::console_processes());
+  return app::run(window_closes);
 }

@@ -110,12 +110,17 @@ void flush_stdout() {
 
 }  // namespace
 
-int run_reporting_failure(void (*body)()) {
+Ending run_reporting_failure(void (*body)()) {
+  Ending ending = Ending::kFailed;
   try {
     body();
     flush_stdout();
-    return 0;
+    return Ending::kCompleted;
   } catch (py::error_already_set& failure) {
+    // SystemExit comes only from the termination handlers.
+    if (failure.matches(PyExc_KeyboardInterrupt) || failure.matches(PyExc_SystemExit)) {
+      ending = Ending::kStopped;
+    }
     print_failure(failure);
   } catch (const std::exception& failure) {
     PyErr_SetString(PyExc_RuntimeError, failure.what());
@@ -127,7 +132,7 @@ int run_reporting_failure(void (*body)()) {
     flush_stdout();
   } catch (py::error_already_set&) {
   }
-  return 1;
+  return ending;
 }
 
 }  // namespace app

@@ -45,9 +45,12 @@ void end_on_termination();
 // Files and streams are not affected: the run closes what it opened. Never raises.
 void leave_heap_to_exit();
 
+// How a run ended: completed; failed; or stopped by the user (Ctrl+C, Ctrl+Break) or by a
+// request to end (termination signals, the window closed), which also fails it.
+enum class Ending { kCompleted, kFailed, kStopped };
+
 // Runs `body`; when it raises, writes the runtime's failure report (trace, kind, message) to
-// standard error. Returns the exit status: 0 when `body` returned and standard output could be
-// flushed, 1 otherwise.
-int run_reporting_failure(void (*body)());
+// standard error. Returns kCompleted when `body` returned and standard output could be flushed.
+Ending run_reporting_failure(void (*body)());
 
 }  // namespace app

@@ -14,11 +14,15 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
 from tool import pdf_bytes  # noqa: E402
 
+sys.path.insert(0, str(ROOT / "bench"))
+import realistic  # noqa: E402
+
 TOOL = ROOT / "build" / "pdf-docinfo"
 PYTHON = ROOT / "build" / "runtime" / "bin" / "python3.11"  # Debian's python3.11, same pypdf
 WORK = ROOT / "build" / "bench"
 PLAIN_CLEAR = ROOT / "bench" / "plain_clear.py"
 PLAIN_LIST = ROOT / "bench" / "plain_list.py"
+FAST_CLEAR = ROOT / "bench" / "fast_clear.py"
 
 
 def medians(commands, runs, warmup=1):
@@ -81,6 +85,17 @@ def main():
     rows.append(("clearing, 4,000 pages", tool_s, plain_s, "≤ 0.80"))
     tool_mem, plain_mem = peak_kib(tool_clear(big)), peak_kib(plain_clear(big))
 
+    # A large document like those people clear; all that the tool adds (the deep clean, the
+    # checks, the protection) should cost next to nothing against the same calls written fast.
+    real = realistic.write(WORK / "realistic.pdf")
+    tool_r, plain_r, fast_r = medians([tool_clear(real), plain_clear(real),
+                                       f"{PYTHON} -I {FAST_CLEAR} {real}"], runs=3 if args.quick else 7)
+    real_mb = real.stat().st_size / 1e6
+    rows.append((f"clearing, {realistic.PAGES:,} real-world-like pages ({real_mb:.0f} MB)", tool_r, plain_r,
+                 "≤ 0.80"))
+    rows.append(("the same, against the calls written for speed", tool_r, fast_r, "≤ 1.05"))
+    real_tool_mem, real_plain_mem = peak_kib(tool_clear(real)), peak_kib(plain_clear(real))
+
     many = entries_document(50_000)
     tool_l, plain_l = medians([f"printf 'x\\n\\n' | {TOOL} {many}", f"{PYTHON} -I {PLAIN_LIST} {many}"],
                               runs=3 if args.quick else 7)
@@ -94,6 +109,8 @@ def main():
         print(f"| {name} | {ours:.3f} | {theirs:.3f} | {ours / theirs:.2f} | {target} |")
     print(f"| peak memory, clearing 4,000 pages | {tool_mem} KiB | {plain_mem} KiB "
           f"| {tool_mem / plain_mem:.2f} | ≤ 1.10 |")
+    print(f"| peak memory, clearing {realistic.PAGES:,} real-world-like pages | {real_tool_mem} KiB "
+          f"| {real_plain_mem} KiB | {real_tool_mem / real_plain_mem:.2f} | ≤ 1.10 |")
     print(f"| listing 50,000 entries, against re-reading per entry | {tool_l:.3f} "
           f"| {literal_l:.3f} | 1/{literal_l / tool_l:.0f} | ≥ 50× faster |")
 

@@ -41,11 +41,25 @@ std::vector<const char*> termination_signals();
 // down) becomes SIGTERM, and the process gets the few seconds Windows allows to unwind.
 void release_termination();
 
-// Returns how many processes are attached to the console window the process runs in: 1 when
-// the window was opened for this process alone (on Windows: started by a drop or a
-// double-click), so that it closes the moment the process ends; 0 when there is no console
-// (pipes) or, on POSIX, no such list (a terminal's window is its terminal program's).
-unsigned console_processes();
+// Returns whether the window the process runs in closes the moment the process ends, so that
+// whatever it printed last vanishes with it. Windows: the console window was opened for this
+// process alone (started by a drop or a double-click). POSIX: the process leads the session of
+// the terminal on its standard input, as a terminal program starts the program it was given
+// (xterm -e, a desktop entry with Terminal=true); a shell leads the sessions of what it starts,
+// and pipes, files and a plain ssh command have no such terminal.
+bool window_closes_with_process();
+
+// The POSIX rule from the session facts: the process `pid`, the session it belongs to, and the
+// session whose controlling terminal is on standard input (-1 when standard input is not a
+// terminal).
+inline bool leads_terminal_session(long pid, long session, long terminal_session) {
+  return terminal_session != -1 && session == pid && terminal_session == pid;
+}
+
+// Writes `line` (UTF-8) and a line end to standard output and waits for one line on standard
+// input, without the runtime: the closing pause after a failure before the runtime is up. End
+// of input or a failed write end it. Never raises.
+void pause_without_runtime(const char* line);
 
 // A new file for the output copy, created beside its final name and moved there in one step
 // once complete. Until then nothing at the final name changes; a failure, or an unwinding

@@ -1,10 +1,12 @@
 // The platform seam on Linux and other POSIX systems.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -106,8 +108,14 @@ void release_termination() {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-unsigned console_processes() {
-  return 0;
+bool window_closes_with_process() {
+  return leads_terminal_session(::getpid(), ::getsid(0), ::tcgetsid(STDIN_FILENO));
+}
+
+void pause_without_runtime(const char* line) {
+  if (std::fputs(line, stdout) < 0 || std::fputs("\n", stdout) < 0 || std::fflush(stdout) != 0) return;
+  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+  }
 }
 
 struct NewFile::State {

@@ -20,6 +20,14 @@ void check(PyStatus status) {
   }
 }
 
+std::wstring widen(const std::string& text) {
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring out(n > 0 ? static_cast<size_t>(n) : 1, L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), n);
+  out.resize(out.size() - 1);
+  return out;
+}
+
 std::string narrow(const std::wstring& text) {
   const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string out(n > 0 ? static_cast<size_t>(n) : 1, '\0');
@@ -125,9 +133,35 @@ void release_termination() {
   ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-unsigned console_processes() {
+bool window_closes_with_process() {
   DWORD processes[2];
-  return ::GetConsoleProcessList(processes, 2);
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void pause_without_runtime(const char* line) {
+  // The console takes UTF-16 (the code page would lose the Japanese); a pipe or file UTF-8.
+  const std::string text = std::string(line) + "\r\n";
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (::GetConsoleMode(out, &mode)) {
+    const std::wstring wide_text = widen(text);
+    if (!::WriteConsoleW(out, wide_text.c_str(), static_cast<DWORD>(wide_text.size()), &written, nullptr)) return;
+  } else if (!::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+    return;
+  }
+  HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (::GetConsoleMode(in, &mode)) {
+    wchar_t buffer[256];
+    DWORD read = 0;
+    // A console in line mode returns once Enter is pressed (the line, or its first part).
+    ::ReadConsoleW(in, buffer, 256, &read, nullptr);
+    return;
+  }
+  char c = 0;
+  DWORD read = 0;
+  while (::ReadFile(in, &c, 1, &read, nullptr) && read == 1 && c != '\n') {
+  }
 }
 
 struct NewFile::State {

@@ -1,6 +1,8 @@
-"""The dialogue on a real terminal: Ctrl+C at the prompts, text under any locale."""
+"""The dialogue on a real terminal: Ctrl+C at the prompts, text under any locale, and the pause
+after a failure where the terminal's window closes with the tool."""
 
 import os
+import shutil
 
 import pexpect
 import pytest
@@ -8,10 +10,15 @@ import pytest
 from tool import CLOSING, PROMPT, SHOWING, TOOL, pdf_bytes, run
 
 
-def spawn(tmp_path, *args, **env):
-    child = pexpect.spawn(str(TOOL), list(args), cwd=str(tmp_path), env=dict(os.environ, **env),
-                          timeout=30, encoding="utf-8")
-    return child
+def spawn(tmp_path, *args, through_shell=True, tool=TOOL, **env):
+    """Starts the tool on a new pseudo-terminal. Through a shell, as a user at a prompt starts it;
+    without, the tool leads the terminal's session as under a terminal program's window, which
+    closes when the tool ends."""
+    command = [str(tool), *args]
+    if through_shell:
+        command = ["bash", "-c", '"$@"; exit $?', "bash", *command]
+    return pexpect.spawn(command[0], command[1:], cwd=str(tmp_path), env=dict(os.environ, **env),
+                         timeout=30, encoding="utf-8")
 
 
 def finish(child):
@@ -21,9 +28,10 @@ def finish(child):
 
 
 @pytest.mark.parametrize("answers", [[], ["x"]], ids=["operation-prompt", "closing-pause"])
-def test_ctrl_c_at_a_prompt_is_a_failure_with_a_report(tmp_path, answers):
+@pytest.mark.parametrize("through_shell", [True, False], ids=["shell", "window-of-its-own"])
+def test_ctrl_c_at_a_prompt_is_a_failure_with_a_report_and_no_pause(tmp_path, answers, through_shell):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
-    child = spawn(tmp_path, "report.pdf")
+    child = spawn(tmp_path, "report.pdf", through_shell=through_shell)
     child.expect_exact(PROMPT)
     for answer in answers:
         child.sendline(answer)
@@ -47,3 +55,33 @@ def test_terminal_shows_japanese_and_escapes_controls_under_c_locale(tmp_path):
     assert expected in on_terminal
     piped = run("report.pdf", cwd=tmp_path, input="x\n\n", env=dict(os.environ, LC_ALL="C"))
     assert expected.replace("\r\n", "\n") in piped.stdout.decode()
+
+
+def broken_document(tmp_path):
+    return TOOL, ["x"], "pypdf.errors."
+
+
+def runtime_missing(tmp_path):
+    shutil.copy2(TOOL, tmp_path / "pdf-docinfo")  # without the runtime beside it
+    return tmp_path / "pdf-docinfo", [], "pdf-docinfo: the Python environment is missing"
+
+
+@pytest.mark.parametrize("failure", [broken_document, runtime_missing])
+@pytest.mark.parametrize("through_shell, pauses", [(True, False), (False, True)],
+                         ids=["shell", "window-of-its-own"])
+def test_failure_pauses_only_where_the_window_closes_with_the_tool(tmp_path, failure, through_shell,
+                                                                   pauses):
+    tool, answers, report = failure(tmp_path)
+    (tmp_path / "broken.pdf").write_bytes(b"not a PDF")
+    child = spawn(tmp_path, "broken.pdf", through_shell=through_shell, tool=tool)
+    for answer in answers:
+        child.expect_exact(PROMPT)
+        child.sendline(answer)
+    child.expect_exact(report)
+    if pauses:
+        child.expect_exact(CLOSING.rstrip("\n"))
+        assert child.isalive()
+        child.sendline("")
+    else:
+        assert CLOSING.rstrip("\n") not in child.read()
+    assert finish(child) == (1, None)
