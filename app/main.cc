@@ -1,7 +1,8 @@
 // pdf-docinfo: shows or clears the document information of the PDF file given as the first
 // argument. Exit status 0 after a completed run or an early end, 1 after any failure.
-#include <cstdio>
 #include <exception>
+#include <memory>
+#include <string>
 
 #include "app/dialogue.h"
 #include "app/runtime.h"
@@ -14,8 +15,11 @@ int main(int argc, char** argv) {
     runtime = app::start_runtime(argc, argv);
   } catch (const std::exception& failure) {
     // The runtime's report and pause are not to be had: the same in plain text.
-    std::fprintf(stderr, "pdf-docinfo: %s\n", failure.what());
-    if (window_closes) platform::pause_without_runtime(app::kClosing);
+    platform::write_without_runtime(true, std::string("pdf-docinfo: ") + failure.what() + "\n");
+    if (window_closes) {
+      platform::write_without_runtime(false, std::string(app::kClosing) + "\n");
+      platform::read_line_without_runtime();
+    }
     return 1;
   }
   return app::run(window_closes);

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -56,10 +57,15 @@ inline bool leads_terminal_session(long pid, long session, long terminal_session
   return terminal_session != -1 && session == pid && terminal_session == pid;
 }
 
-// Writes `line` (UTF-8) and a line end to standard output and waits for one line on standard
-// input, without the runtime: the closing pause after a failure before the runtime is up. End
-// of input or a failed write end it. Never raises.
-void pause_without_runtime(const char* line);
+// Writes `text` (UTF-8, lines ending in "\n") in one piece to standard error when `to_error`,
+// else to standard output, without the runtime: for a failure before the runtime is up. A
+// Windows console gets it through the wide console API, as the runtime writes, and lines ending
+// in "\r\n". Never raises; a failed write is not reported.
+void write_without_runtime(bool to_error, const std::string& text);
+
+// Waits for one line on standard input without the runtime: the closing pause after a failure
+// before the runtime is up. End of input ends it too. Never raises.
+void read_line_without_runtime();
 
 // A new file for the output copy, created beside its final name and moved there in one step
 // once complete. Until then nothing at the final name changes; a failure, or an unwinding

@@ -112,8 +112,13 @@ bool window_closes_with_process() {
   return leads_terminal_session(::getpid(), ::getsid(0), ::tcgetsid(STDIN_FILENO));
 }
 
-void pause_without_runtime(const char* line) {
-  if (std::fputs(line, stdout) < 0 || std::fputs("\n", stdout) < 0 || std::fflush(stdout) != 0) return;
+void write_without_runtime(bool to_error, const std::string& text) {
+  std::FILE* stream = to_error ? stderr : stdout;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+void read_line_without_runtime() {
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
   }
 }

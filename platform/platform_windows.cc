@@ -138,28 +138,34 @@ bool window_closes_with_process() {
   return ::GetConsoleProcessList(processes, 2) == 1;
 }
 
-void pause_without_runtime(const char* line) {
-  // The console takes UTF-16 (the code page would lose the Japanese); a pipe or file UTF-8.
-  const std::string text = std::string(line) + "\r\n";
-  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+void write_without_runtime(bool to_error, const std::string& text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  HANDLE out = ::GetStdHandle(to_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   DWORD mode = 0;
   DWORD written = 0;
   if (::GetConsoleMode(out, &mode)) {
-    const std::wstring wide_text = widen(text);
-    if (!::WriteConsoleW(out, wide_text.c_str(), static_cast<DWORD>(wide_text.size()), &written, nullptr)) return;
-  } else if (!::WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-    return;
+    const std::wstring wide_lines = widen(lines);
+    ::WriteConsoleW(out, wide_lines.c_str(), static_cast<DWORD>(wide_lines.size()), &written, nullptr);
+  } else {
+    ::WriteFile(out, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
   }
+}
+
+void read_line_without_runtime() {
   HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  DWORD read = 0;
   if (::GetConsoleMode(in, &mode)) {
+    // A console in line mode returns once Enter is pressed.
     wchar_t buffer[256];
-    DWORD read = 0;
-    // A console in line mode returns once Enter is pressed (the line, or its first part).
     ::ReadConsoleW(in, buffer, 256, &read, nullptr);
     return;
   }
   char c = 0;
-  DWORD read = 0;
   while (::ReadFile(in, &c, 1, &read, nullptr) && read == 1 && c != '\n') {
   }
 }

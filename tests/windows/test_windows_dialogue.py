@@ -142,17 +142,31 @@ def console(tmp_path, *command):
                          timeout=60, encoding="utf-8", dimensions=(50, 300))
 
 
+def broken_document(tmp_path):
+    return FOLDER, ["x"], "pypdf.errors."
+
+
+def runtime_missing(tmp_path):
+    # A partial unpack: the standard library is missing.
+    folder = tmp_path / "pdf-docinfo"
+    shutil.copytree(FOLDER, folder)
+    (folder / "runtime" / "python311.zip").unlink()
+    return folder, [], "pdf-docinfo: the Python runtime is missing"
+
+
+@pytest.mark.parametrize("failure", [broken_document, runtime_missing])
 @pytest.mark.parametrize("shared", [False, True], ids=["window-of-its-own", "shared-with-cmd"])
-def test_failure_in_a_console_window_of_its_own_waits_before_it_closes(tmp_path, shared):
+def test_failure_in_a_console_window_of_its_own_waits_before_it_closes(tmp_path, failure, shared):
     # Started alone in its window (as by a drop), the failure report stays until Enter; started
     # from cmd, which keeps the window, the run ends at once as everywhere else.
+    folder, answers, report = failure(tmp_path)
     (tmp_path / "broken.pdf").write_bytes(b"%PDF-1.4\nthis is not a document\n")
-    tool = windows_path(FOLDER / "pdf-docinfo.exe")
+    tool = windows_path(folder / "pdf-docinfo.exe")
     child = console(tmp_path, *(["cmd", "/c", tool] if shared else [tool]), "broken.pdf")
-    child.expect_exact("display metadata):")
-    child.send("x\r")
-    child.expect_exact("メタデータを表示します↓")
-    child.expect_exact("pypdf.errors.")
+    for answer in answers:
+        child.expect_exact("display metadata):")
+        child.send(answer + "\r")
+    child.expect_exact(report)
     if shared:
         child.expect(pexpect.EOF)
         assert CLOSING.strip() not in child.before
