@@ -1,8 +1,10 @@
 """Writes the Debian package's machine-readable copyright file (DEP-5) from the licence texts
 that the components carry themselves: the project's LICENSE, the dist-info of each package in
-the runtime environment, and CPython's LICENSE.txt as Debian installs it. Nothing is retyped:
-every text is copied, and the copyright holders are read from the texts and the packages'
-metadata."""
+the runtime environment, CPython's LICENSE.txt as Debian installs it, the LICENSE of the
+pybind11 whose headers the build compiles in, and GCC's runtime library exception from GCC's
+copyright file (its startup files and libgcc are linked into every executable). Nothing is
+retyped: every text is copied, and the copyright holders are read from the texts and the
+packages' metadata."""
 import argparse
 import email.parser
 import re
@@ -32,6 +34,13 @@ def psf_holder(text):
     return " ".join(years.group(1).split()) + " Python Software Foundation"
 
 
+def gcc_exception(text):
+    """The GCC Runtime Library Exception as GCC's copyright file quotes it."""
+    start = text.index("GCC RUNTIME LIBRARY EXCEPTION")
+    end = text.index("requirements of the license of GCC.", start) + len("requirements of the license of GCC.")
+    return text[start:end]
+
+
 def package(site_packages, project):
     """A Files paragraph for the installed package `project`, with its own licence texts."""
     (info,) = site_packages.glob(f"{project}-*.dist-info")
@@ -58,16 +67,21 @@ def main():
     parser.add_argument("--project", type=Path, required=True, help="the project's LICENSE")
     parser.add_argument("--cpython", type=Path, required=True, help="CPython's LICENSE.txt")
     parser.add_argument("--site-packages", type=Path, required=True)
+    parser.add_argument("--pybind11", type=Path, required=True, help="pybind11's LICENSE")
+    parser.add_argument("--gcc", type=Path, required=True, help="GCC's Debian copyright file")
     parser.add_argument("--out", type=Path, required=True)
     args = parser.parse_args()
 
     ours = args.project.read_text()
     cpython = args.cpython.read_text()
+    pybind11 = args.pybind11.read_text()
+    gcc = gcc_exception(args.gcc.read_text())
     paragraphs = [
         "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
         "Upstream-Name: pdf-docinfo\n"
         "Comment: The executable links the CPython 3.11 interpreter (Debian's static\n"
-        " libpython3.11); the private environment under /usr/lib/pdf-docinfo carries the\n"
+        " libpython3.11), compiles in pybind11's headers, and carries GCC's startup files and\n"
+        " libgcc helpers; the private environment under /usr/lib/pdf-docinfo carries the\n"
         " packages pypdf and pycryptodome. Every licence text below is the component's own.",
         "Files: *\n"
         f"Copyright: {holders(ours)[0]}\n"
@@ -75,11 +89,19 @@ def main():
         "Files: usr/bin/pdf-docinfo\n"
         f"Copyright: {holders(ours)[0]}\n"
         f" {psf_holder(cpython)}\n"
-        "License: BSD-3-Clause and PSF-2.0\n"
-        "Comment: The tool's own code, linked with the CPython 3.11 interpreter.",
+        f" {holders(pybind11)[0].removesuffix(', All rights reserved.')}\n"
+        f" {holders(gcc)[0]}\n"
+        "License: BSD-3-Clause and PSF-2.0 and BSD-3-Clause-pybind11 and GPL-3+ with GCC-exception-3.1 exception\n"
+        "Comment: The tool's own code, linked with the CPython 3.11 interpreter, pybind11 (a\n"
+        " header-only library, compiled in) and GCC's runtime library files, which the GCC\n"
+        " Runtime Library Exception lets any program carry.",
         *(package(args.site_packages, p) for p in PACKAGES),
         f"License: BSD-3-Clause\n{field(ours)}",
         f"License: PSF-2.0\n{field(cpython)}",
+        f"License: BSD-3-Clause-pybind11\n{field(pybind11)}",
+        "License: GPL-3+ with GCC-exception-3.1 exception\n"
+        + field("On Debian systems, the full text of the GNU General Public License version 3 is in\n"
+                "/usr/share/common-licenses/GPL-3.\n\n" + gcc),
     ]
     args.out.parent.mkdir(parents=True, exist_ok=True)
     args.out.write_text("\n\n".join(paragraphs) + "\n")

@@ -9,6 +9,7 @@ import subprocess
 
 import pytest
 
+from components import carried, packages, unlicensed
 from tool import BUILD, CLOSING, PROMPT, ROOT, SHOWING, echo, pdf_bytes, run
 
 
@@ -118,12 +119,27 @@ def test_copyright_file_covers_every_bundled_component(debian_package):
                      "usr/lib/pdf-docinfo/runtime/lib/python3.11/site-packages/pypdf/*",
                      "usr/lib/pdf-docinfo/runtime/lib/python3.11/site-packages/Crypto/*"]
     licences = re.findall(r"^License: (.+)$", text, re.M)
-    assert licences == ["BSD-3-Clause", "BSD-3-Clause and PSF-2.0", "BSD-3-Clause",
-                        "BSD-2-Clause and Unlicense and MIT", "BSD-3-Clause", "PSF-2.0"]
+    assert licences == ["BSD-3-Clause",
+                        "BSD-3-Clause and PSF-2.0 and BSD-3-Clause-pybind11 and GPL-3+ with "
+                        "GCC-exception-3.1 exception",
+                        "BSD-3-Clause", "BSD-2-Clause and Unlicense and MIT", "BSD-3-Clause", "PSF-2.0",
+                        "BSD-3-Clause-pybind11", "GPL-3+ with GCC-exception-3.1 exception"]
     for owner in ("pdf-docinfo maintainers", "Python Software Foundation", "Mathieu Fenniak",
                   "Helder Eijs", "PYTHON SOFTWARE FOUNDATION LICENSE VERSION 2",
                   "The source code in PyCryptodome is partially in the public domain"):
         assert owner in text, owner
+
+
+def test_every_component_of_the_package_has_its_licence(debian_package, tmp_path):
+    subprocess.run(["dpkg-deb", "-x", debian_package, tmp_path], check=True)
+    files = [p for p in tmp_path.rglob("*") if p.is_file() and not p.is_symlink()]
+    elf = [p for p in files if p.read_bytes()[:4] == b"\x7fELF"]
+    components = {"pdf-docinfo"} | packages(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*"))
+    for binary in elf:
+        components |= carried(binary.read_bytes())
+    assert {"CPython", "pybind11", "GCC runtime libraries", "pypdf", "pycryptodome"} <= components
+    copyright = (tmp_path / "usr/share/doc/pdf-docinfo/copyright").read_text()
+    assert unlicensed(components, copyright) == []
 
 
 def installed(package):

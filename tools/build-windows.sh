@@ -83,8 +83,9 @@ build-windows/dev/bin/python -m pip download -q --disable-pip-version-check --no
 cmake --build build-windows
 
 # The licences of everything in the folder: ours, CPython's with the VC runtime's terms and the
-# libraries built into the runtime, and those of the libraries in the extension modules it
-# ships that CPython's texts do not carry (bzip2, xz). The packages' come from their wheels.
+# libraries built into the runtime, those of the libraries in the extension modules it ships
+# that CPython's texts do not carry (bzip2, xz), and those of what the executable carries. The
+# packages' come from their wheels.
 licenses=build-windows/licenses
 rm -rf "$licenses"
 mkdir -p "$licenses"
@@ -104,6 +105,13 @@ if wanted:
 EOF
 cp /usr/share/doc/libbz2-1.0/copyright "$licenses/bzip2.txt"
 cp /usr/share/doc/liblzma5/copyright "$licenses/xz.txt"
+# What the executable compiles and links in: pybind11's headers (the copy the build used),
+# mingw-w64's startup code and winpthreads, and GCC's runtime libraries (libgcc, libstdc++),
+# whose copyright file states the GCC Runtime Library Exception and points to the GPL's text.
+cp build-windows/dev/lib/python3.11/site-packages/pybind11-*.dist-info/licenses/LICENSE "$licenses/pybind11.txt"
+cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$licenses/mingw-w64-and-winpthreads.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licenses/GCC-runtime-libraries.txt"
+cp /usr/share/common-licenses/GPL-3 "$licenses/GPL-3.txt"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 /usr/bin/python3.11 tools/windows_folder.py --exe build-windows/pdf-docinfo.exe \

@@ -4,7 +4,7 @@ executable, the official CPython 3.11 runtime for Windows and the pinned wheels:
     pdf-docinfo/
       pdf-docinfo.exe                 the tool
       python311.dll                   the runtime, and the VC runtime it needs
-      vcruntime140.dll, vcruntime140_1.dll
+      vcruntime140.dll
       runtime/python311.zip           the standard library as compiled bytecode
       runtime/*.pyd, libffi-8.dll     the extension modules the tool loads
       runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
@@ -132,8 +132,8 @@ def main():
 
     shutil.copyfile(args.exe, folder / "pdf-docinfo.exe")
     shutil.copyfile(args.cpython / "python311.dll", folder / "python311.dll")
-    for dll in ("vcruntime140.dll", "vcruntime140_1.dll"):
-        shutil.copyfile(args.cpython / "lib" / dll, folder / dll)
+    # The runtime and its modules import vcruntime140.dll only (not vcruntime140_1.dll).
+    shutil.copyfile(args.cpython / "lib" / "vcruntime140.dll", folder / "vcruntime140.dll")
     for name in EXTENSIONS:
         shutil.copyfile(args.cpython / "lib" / name, runtime / name)
     standard_library(args.cpython / "lib", runtime / "python311.zip")

@@ -7,6 +7,7 @@ import zipfile
 
 import pytest
 
+from components import LIBRARIES, carried, packages, pe_imports, unlicensed
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 from wine import BUILD, FOLDER, TOOL, crlf, echo, run, start_wine, stop_wine, wine_env
 
@@ -22,8 +23,7 @@ def shipped_zip():
 def test_folder_and_zip_hold_the_tool_its_runtime_and_licences_only():
     names = zipfile.ZipFile(shipped_zip()).namelist()
     top = {n.split("/")[1] for n in names}
-    assert top == {"pdf-docinfo.exe", "python311.dll", "vcruntime140.dll", "vcruntime140_1.dll",
-                   "runtime", "licenses"}
+    assert top == {"pdf-docinfo.exe", "python311.dll", "vcruntime140.dll", "runtime", "licenses"}
     assert sorted(n[len("pdf-docinfo/"):] for n in names) == sorted(
         str(p.relative_to(FOLDER)) for p in FOLDER.rglob("*") if p.is_file())
     stdlib = zipfile.ZipFile(FOLDER / "runtime" / "python311.zip").namelist()
@@ -78,3 +78,29 @@ def test_unpacked_zip_runs_from_a_fresh_folder_in_a_fresh_prefix(unpacked, tmp_p
     assert result.returncode == 0, result.stderr
     assert result.stdout.decode() == echo(tmp_path / "report.pdf") + PROMPT + crlf(
         DELETING + SHOWING + listing([("/Author", "e"), ("/Title", "")]) + CLOSING)
+
+
+# DLLs that every Windows has.
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "shell32.dll", "advapi32.dll", "ws2_32.dll", "version.dll",
+               "bcrypt.dll", "ole32.dll", "oleaut32.dll", "rpcrt4.dll"}
+
+
+def test_every_component_of_the_folder_has_its_licence_and_every_dll_is_used():
+    binaries = [p for p in FOLDER.rglob("*") if p.suffix.lower() in (".exe", ".dll", ".pyd")]
+    shipped = {p.name.lower() for p in binaries}
+    components = {"pdf-docinfo"} | packages(str(p.relative_to(FOLDER)) for p in FOLDER.rglob("*"))
+    imported = set()
+    for binary in binaries:
+        components |= carried(binary.read_bytes())
+        # The packages' own modules are theirs (their dist-info is counted); the rest is named.
+        if binary != TOOL and "site-packages" not in binary.parts:
+            components.update(LIBRARIES.get(binary.name.lower(), [binary.name]))
+        imports = pe_imports(binary)
+        imported |= imports
+        for dll in imports - shipped:
+            assert dll in SYSTEM_DLLS or dll.startswith("api-ms-win-"), f"{binary.name} needs {dll}"
+    assert {"pybind11", "winpthreads", "GCC runtime libraries", "CPython", "pypdf"} <= components
+    texts = "\n".join(p.read_text(errors="replace") for p in (FOLDER / "licenses").rglob("*") if p.is_file())
+    assert unlicensed(components, texts) == []
+    # A DLL is shipped only when a binary imports it; extension modules are imported by Python.
+    assert {name for name in shipped if name.endswith(".dll")} - imported == set()
