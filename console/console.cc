@@ -1,14 +1,139 @@
 #include "console/console.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace console {
+
+namespace {
+
+// The Working whose status line is shown, and the width of that line on the screen (0: none).
+// Touched on the main thread only.
+Working::State* active = nullptr;
+size_t shown_width = 0;
+
+// Writes `text` to standard error and flushes it; a failure is dropped (the status line is only
+// a sign, and standard error is where a failure would be reported).
+void write_status_text(const std::string& text) {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* traceback = nullptr;
+  PyErr_Fetch(&type, &value, &traceback);
+  try {
+    py::object stderr_ = py::module_::import("sys").attr("stderr");
+    stderr_.attr("write")(py::str(text));
+    stderr_.attr("flush")();
+  } catch (py::error_already_set&) {
+  }
+  PyErr_Restore(type, value, traceback);
+}
+
+}  // namespace
+
+void clear_status() {
+  if (shown_width == 0) return;
+  write_status_text("\r" + std::string(shown_width, ' ') + "\r");
+  shown_width = 0;
+}
+
+struct Working::State {
+  std::string what;
+  Progress progress;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  std::thread timer;
+};
+
+namespace {
+
+// Runs on the main thread, between two steps of the runtime's work: shows the active step.
+int update_status(void*) {
+  if (active == nullptr) return 0;
+  std::string text = active->what;
+  if (active->progress) {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    try {
+      text += ": " + active->progress();
+    } catch (...) {
+      PyErr_Clear();
+    }
+    PyErr_Restore(type, value, traceback);
+  }
+  text += " ...";
+  // Columns: one per character (the texts are ASCII); spaces cover a longer text before.
+  const size_t width = text.size();
+  write_status_text("\r" + text + std::string(shown_width > width ? shown_width - width : 0, ' '));
+  shown_width = std::max(width, shown_width);
+  return 0;
+}
+
+bool stderr_is_terminal() {
+  try {
+    return py::module_::import("sys").attr("stderr").attr("isatty")().cast<bool>();
+  } catch (py::error_already_set&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+Working::Working(std::string what, Progress progress) {
+  if (active != nullptr || !stderr_is_terminal()) return;
+  state_ = std::make_unique<State>();
+  state_->what = std::move(what);
+  state_->progress = std::move(progress);
+  active = state_.get();
+  State* s = state_.get();
+  s->timer = std::thread([s] {
+    using namespace std::chrono_literals;
+    std::unique_lock<std::mutex> lock(s->mutex);
+    if (s->wake.wait_for(lock, 1s, [s] { return s->stopping; })) return;
+    do {
+      Py_AddPendingCall(update_status, nullptr);
+    } while (!s->wake.wait_for(lock, 250ms, [s] { return s->stopping; }));
+  });
+}
+
+Working::~Working() {
+  if (!state_) return;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stopping = true;
+  }
+  state_->wake.notify_all();
+  state_->timer.join();
+  active = nullptr;
+  clear_status();
+}
+
+void Working::now(std::string what, Progress progress) {
+  if (!state_) return;
+  state_->what = std::move(what);
+  state_->progress = std::move(progress);
+}
+
+std::string grouped(long long count) {
+  std::string digits = std::to_string(count < 0 ? -count : count);
+  for (auto i = static_cast<long long>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<size_t>(i), ",");
+  }
+  return count < 0 ? "-" + digits : digits;
+}
 
 py::object print_function() {
   return py::module_::import("builtins").attr("print");
 }
 
 py::str read_line(const char* prompt) {
+  clear_status();
   py::object input = py::module_::import("builtins").attr("input");
   return prompt == nullptr ? input() : input(prompt);
 }

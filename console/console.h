@@ -4,11 +4,18 @@
 
 #include <pybind11/pybind11.h>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace console {
 
 namespace py = pybind11;
+
+// Erases the status line of a Working when one is on the screen; a no-op otherwise. print and
+// read_line call it first.
+void clear_status();
 
 // Returns the runtime's builtin print function.
 py::object print_function();
@@ -17,6 +24,7 @@ py::object print_function();
 // as the runtime's print writes them. A failing standard output raises error_already_set.
 template <typename... Args>
 void print(Args&&... args) {
+  clear_status();
   print_function()(std::forward<Args>(args)...);
 }
 
@@ -31,5 +39,33 @@ py::str read_line(const char* prompt = nullptr);
 // backslashes and other surrogate-escaped bytes included, is kept. Returns `text` itself when
 // nothing needs escaping.
 py::str terminal_safe(py::handle text);
+
+// A sign that a long step is at work, so that it does not look hung: one status line on
+// standard error saying `what` is being done and how far (what `progress` returns, when given),
+// shown only when standard error is a terminal or console, from about a second after the step
+// began, updated four times a second. It is erased before the next line the dialogue writes and
+// when the step ends, so that the screen keeps exactly the dialogue's lines; through pipes and
+// files nothing at all is written. A timer thread only asks the runtime to run the update on
+// the main thread between two steps of its work; `progress` runs there, with the runtime held.
+// One at a time, made and ended on the main thread. Never raises.
+class Working {
+ public:
+  using Progress = std::function<std::string()>;
+  explicit Working(std::string what, Progress progress = nullptr);
+  ~Working();
+  Working(const Working&) = delete;
+  Working& operator=(const Working&) = delete;
+
+  // The step goes on with another part: `what` and `progress` replace the earlier ones.
+  void now(std::string what, Progress progress = nullptr);
+
+  struct State;  // the console's own
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Returns `count` with thousands separated by commas: 12345 gives "12,345".
+std::string grouped(long long count);
 
 }  // namespace console

@@ -22,14 +22,18 @@ namespace {
 const std::vector<std::string> kDescribingEntries = {
     "/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName", "/PTEX.InfoDict", "/Thumb"};
 
-}  // namespace
-
-void clear(py::handle full_path) {
-  console::print("メタデータを削除します↓");
-  require_regular_file(full_path);
+// Everything of the clearing between its first message and the read-back, with a sign of work
+// on the terminal while it runs.
+void write_cleared_copy(py::handle full_path) {
+  console::Working working("reading the document");
   py::object pdf = pdfbridge::read_document(full_path);
   const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
+  working.now("copying the document", [&pdf] {
+    const auto [read, listed] = pdfbridge::objects_read(pdf);
+    return console::grouped(read) + " of " + console::grouped(listed) + " objects";
+  });
   py::object pdf_output = pdfbridge::clone_writer(pdf);
+  working.now("clearing the copy");
   // The input's bytes and objects are not needed beside the copy: their memory goes now.
   pdfbridge::close(pdf);
   // A copy of what pypdf misread would lose what a reader sees: refused before anything changes.
@@ -56,9 +60,21 @@ void clear(py::handle full_path) {
   // restrictions, and nobody can lift them.
   if (protection) pdfbridge::protect(pdf_output, *protection);
 
-  write_output_copy(full_path, [&](py::handle file) { pdfbridge::write(pdf_output, file); });
+  write_output_copy(full_path, [&](py::handle file) {
+    working.now("writing the copy", [file] {
+      return console::grouped(file.attr("tell")().cast<long long>() >> 10) + " KiB";
+    });
+    pdfbridge::write(pdf_output, file);
+  });
   pdfbridge::close(pdf_output);
+}
 
+}  // namespace
+
+void clear(py::handle full_path) {
+  console::print("メタデータを削除します↓");
+  require_regular_file(full_path);
+  write_cleared_copy(full_path);
   read_back(full_path);
 }
 

@@ -9,14 +9,23 @@ namespace docinfo {
 void display(py::handle path) {
   console::print("メタデータを表示します↓");
   require_regular_file(path);
+  console::Working working("reading the document information");
   py::object pdf = pdfbridge::open_reader(path);
   // The dictionary is read once: pypdf copies all of it on every read.
   py::object info = pdfbridge::document_info(pdf);
   py::object print = console::print_function();
   py::str colon(":");
-  for (py::handle k : pdfbridge::info_keys(info)) {
+  const py::list keys = pdfbridge::info_keys(info);
+  size_t listed = 0;
+  working.now("listing", [&] {
+    return console::grouped(static_cast<long long>(listed)) + " of " +
+           console::grouped(static_cast<long long>(keys.size())) + " entries";
+  });
+  for (py::handle k : keys) {
     py::str value(pdfbridge::info_value(info, k));
+    console::clear_status();
     print(console::terminal_safe(k), colon, console::terminal_safe(value));
+    ++listed;
   }
 }
 

@@ -22,6 +22,12 @@ py::object read_document(py::handle path) {
   return pypdf().attr("PdfReader")(path);
 }
 
+std::pair<long long, long long> objects_read(py::handle reader) {
+  long long listed = py::len(reader.attr("xref_objStm"));
+  for (py::handle numbers : py::dict(reader.attr("xref")).attr("values")()) listed += py::len(numbers);
+  return {static_cast<long long>(py::len(reader.attr("resolved_objects"))), listed};
+}
+
 py::object clone_writer(py::handle source) {
   using namespace pybind11::literals;
   return pypdf().attr("PdfWriter")("clone_from"_a = source, "keep_initial_header"_a = true);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pdfbridge {
@@ -27,6 +28,9 @@ py::object open_reader(py::handle path);
 // Returns a reader of the PDF file at `path` that holds the whole file in memory, for reading
 // every object (cloning); otherwise as open_reader().
 py::object read_document(py::handle path);
+
+// Returns how many of the reader's objects it has read so far, and how many its file lists.
+std::pair<long long, long long> objects_read(py::handle reader);
 
 // Returns a writer holding a copy of the whole document of `source` (a reader, or a path
 // text), keeping its PDF header version. The copy does not need the reader afterwards.

@@ -1,13 +1,16 @@
-"""The dialogue on a real terminal: Ctrl+C at the prompts, text under any locale, and the pause
-after a failure where the terminal's window closes with the tool."""
+"""The dialogue on a real terminal: Ctrl+C at the prompts, text under any locale, the pause
+after a failure where the terminal's window closes with the tool, and the sign of work on a long
+clearing."""
 
+import io
 import os
+import re
 import shutil
 
 import pexpect
 import pytest
 
-from tool import CLOSING, PROMPT, SHOWING, TOOL, pdf_bytes, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, TOOL, echo, pdf_bytes, run
 
 
 def spawn(tmp_path, *args, through_shell=True, tool=TOOL, **env):
@@ -85,3 +88,50 @@ def test_failure_pauses_only_where_the_window_closes_with_the_tool(tmp_path, fai
     else:
         assert CLOSING.rstrip("\n") not in child.read()
     assert finish(child) == (1, None)
+
+
+def screen_lines(raw):
+    """The lines a terminal shows for `raw` output: a carriage return goes back to the start of
+    the line, and what follows overwrites it."""
+    lines = []
+    for raw_line in raw.replace("\r\n", "\n").split("\n"):
+        line = []
+        column = 0
+        for c in raw_line:
+            if c == "\r":
+                column = 0
+                continue
+            line[column:column + 1] = [c]
+            column += 1
+        lines.append("".join(line).rstrip(" "))
+    return lines
+
+
+@pytest.fixture(scope="module")
+def long_document(tmp_path_factory):
+    """A document whose clearing takes a few seconds."""
+    path = tmp_path_factory.mktemp("long") / "long.pdf"
+    path.write_bytes(pdf_bytes(pages=12000))
+    return path
+
+
+def test_long_clearing_shows_a_working_sign_and_leaves_only_the_dialogue(long_document):
+    child = spawn(long_document.parent, "long.pdf")
+    child.logfile_read = shown = io.StringIO()
+    child.expect_exact(PROMPT)
+    child.sendline("d")
+    child.expect_exact(CLOSING.rstrip("\n"))
+    child.sendline("")
+    assert finish(child) == (0, None)
+    raw = shown.getvalue()
+    assert re.search(r"\r(copying the document|clearing the copy|writing the copy)[^\r\n]* \.\.\.", raw)
+    dialogue = (echo(long_document).replace("\n", "\r\n") + PROMPT + "d\r\n"
+                + (DELETING + SHOWING + "/Author : e\n/Title : \n" + CLOSING).replace("\n", "\r\n"))
+    assert screen_lines(raw) == screen_lines(dialogue) + [""]
+
+
+def test_long_clearing_through_pipes_adds_nothing(long_document):
+    result = run("long.pdf", cwd=long_document.parent, input="d\n\n", timeout=120)
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode() == (echo(long_document) + PROMPT + DELETING + SHOWING
+                                      + "/Author : e\n/Title : \n" + CLOSING)

@@ -191,3 +191,19 @@ def test_console_shows_japanese_through_the_wide_console_api(tmp_path):
     child.expect(pexpect.EOF)
     child.close()
     assert child.exitstatus == 0
+
+
+def test_long_clearing_shows_a_working_sign_in_the_console(tmp_path):
+    (tmp_path / "long.pdf").write_bytes(pdf_bytes(pages=12000))
+    child = console(tmp_path, windows_path(FOLDER / "pdf-docinfo.exe"), "long.pdf")
+    child.expect_exact("display metadata):")
+    child.send("d\r")
+    child.expect(r"(copying the document|clearing the copy|writing the copy)[^\r\n]* \.\.\.", timeout=120)
+    child.expect_exact("metadata deleted.")
+    child.expect_exact(CLOSING.strip(), timeout=120)
+    child.send("\r")
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 0
+    piped = run("long.pdf", cwd=tmp_path, input="d\n\n")
+    assert (piped.returncode, piped.stderr) == (0, b"")
