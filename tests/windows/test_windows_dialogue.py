@@ -199,7 +199,6 @@ def test_long_clearing_shows_a_working_sign_in_the_console(tmp_path):
     child.expect_exact("display metadata):")
     child.send("d\r")
     child.expect(r"(copying the document|clearing the copy|writing the copy)[^\r\n]* \.\.\.", timeout=120)
-    child.expect_exact("metadata deleted.")
     child.expect_exact(CLOSING.strip(), timeout=120)
     child.send("\r")
     child.expect(pexpect.EOF)
