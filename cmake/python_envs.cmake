@@ -7,7 +7,7 @@
 # Every package comes in with --no-deps, so the requirement files are the whole list.
 
 set(PDF_DOCINFO_REQUIREMENTS ${PROJECT_SOURCE_DIR}/requirements)
-set(PDF_DOCINFO_DEV_ENV ${CMAKE_BINARY_DIR}/dev)
+set(PDF_DOCINFO_DEV_ENV ${CMAKE_BINARY_DIR}/dev CACHE PATH "The build and test environment (shared by builds that name the same)")
 set(PDF_DOCINFO_RUNTIME_ENV ${CMAKE_BINARY_DIR}/runtime)
 set(pip_quiet --disable-pip-version-check --no-input -q)
 
@@ -32,7 +32,7 @@ if(NOT dev_installed STREQUAL dev_wanted)
 endif()
 set(PDF_DOCINFO_DEV_PYTHON ${PDF_DOCINFO_DEV_ENV}/bin/python)
 
-if(NOT WIN32)
+if(NOT WIN32 AND NOT PDF_DOCINFO_PORTABLE)
   set(runtime_stamp ${PDF_DOCINFO_RUNTIME_ENV}/installed-requirements.txt)
   add_custom_command(
     OUTPUT ${runtime_stamp}

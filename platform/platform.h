@@ -21,11 +21,11 @@ void set_arguments(PyConfig* config, int argc, char** argv);
 
 // Points `config` at the tool's own runtime, found beside the real executable (links
 // resolved), so that only its standard library and packages are importable, never what the
-// user has installed, wherever the tool is unpacked or installed. POSIX: the environment
-// runtime/ beside the executable in the build tree, ../lib/pdf-docinfo/runtime in an installed
-// prefix. Windows: runtime\ beside the executable, with the standard library in
-// python311.zip, the extension modules, and Lib\site-packages. Throws std::runtime_error naming
-// what is missing.
+// user has installed, wherever the tool is unpacked or installed. POSIX: the portable folder's
+// runtime/ beside the executable, laid out as on Windows; otherwise the environment runtime/
+// beside the executable in the build tree, ../lib/pdf-docinfo/runtime in an installed prefix.
+// Windows: runtime\ beside the executable, with the standard library in python311.zip, the
+// extension modules, and Lib\site-packages. Throws std::runtime_error naming what is missing.
 void locate_runtime(PyConfig* config);
 
 // Holds back the requests to end the process (POSIX: SIGTERM, SIGHUP) that arrive from here

@@ -87,6 +87,25 @@ void set_arguments(PyConfig* config, int argc, char** argv) {
 }
 
 void locate_runtime(PyConfig* config) {
+  // The portable folder: a runtime of its own beside the executable, laid out as on Windows,
+  // which is its home and whose search path is set here (neither the current directory nor
+  // anything of the machine's Python on it).
+  const std::string directory = executable_directory();
+  const std::string home = directory + "/runtime";
+  struct stat st{};
+  if (::stat((home + "/python311.zip").c_str(), &st) == 0) {
+    check(PyConfig_SetBytesString(config, &config->home, home.c_str()));
+    const std::string paths[] = {home + "/python311.zip", home, home + "/Lib/site-packages"};
+    for (const std::string& path : paths) {
+      wchar_t* wide = Py_DecodeLocale(path.c_str(), nullptr);
+      if (wide == nullptr) throw std::runtime_error("cannot decode the runtime's path " + path);
+      const PyStatus status = PyWideStringList_Append(&config->module_search_paths, wide);
+      PyMem_RawFree(wide);
+      check(status);
+    }
+    config->module_search_paths_set = 1;
+    return;
+  }
   // A venv made from Debian's python3.11: with its interpreter link as the executable, the
   // runtime takes the venv as its prefix and `site` adds only the venv's site-packages.
   const std::string environment = find_environment();

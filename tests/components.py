@@ -11,6 +11,7 @@ MARKERS = {
     "GCC runtime libraries": b"GCC: (",
     "mingw-w64 runtime": b"Mingw-w64 runtime failure",
     "winpthreads": b"winpthreads",
+    "libc++": b"libc++abi",
 }
 
 # Shipped libraries (lower-case file names) and what each is or carries.
@@ -35,6 +36,7 @@ LICENCE_WORDS = {
     "GCC runtime libraries": "GCC RUNTIME LIBRARY EXCEPTION",
     "mingw-w64 runtime": "Files: mingw-w64-crt/",
     "winpthreads": "Files: mingw-w64-libraries/winpthreads/",
+    "libc++": "LLVM Exceptions to the Apache 2.0 License",
     "Visual C++ runtime": "Microsoft Distributable Code",
     "libffi": "an included copy of the libffi",
     "bzip2": "Upstream-Name: bzip2",

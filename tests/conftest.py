@@ -10,12 +10,13 @@ import pytest
 from tool import TOOL
 
 
-WINDOWS_SUITE = Path(__file__).resolve().parent / "windows"
+OTHER_SUITES = [Path(__file__).resolve().parent / name for name in ("windows", "portable")]
 
 
 def pytest_collection_finish(session):
-    # The Windows suite (tests/windows) tests the Windows build; everything else this one.
-    linux_items = [i for i in session.items if WINDOWS_SUITE not in Path(i.fspath).parents]
+    # The Windows and portable suites (tests/windows, tests/portable) test their builds;
+    # everything else this one.
+    linux_items = [i for i in session.items if not set(OTHER_SUITES) & set(Path(i.fspath).parents)]
     if linux_items and not TOOL.exists():
         raise pytest.UsageError(f"{TOOL} is missing: build the tool first (tools/build.sh)")
 

@@ -50,29 +50,7 @@ EOF
 fi
 
 # CPython's licence texts, from the source of Debian's python3.11 (its upstream tarball).
-read -r source_package source_tarball source_sha <<<"$(pin debian-source)"
-source_sha=${source_sha#sha256=}
-if ! verified "$deps/$source_tarball" "$source_sha"; then
-  # Source entries beside the system's binary ones (its release suites: the upstream tarball is
-  # the same in every revision), in an apt state of our own.
-  apt_state=$PWD/$deps/apt
-  mkdir -p "$apt_state/sources" "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    /usr/bin/python3.11 - /etc/apt/sources.list.d/debian.sources > "$apt_state/sources/debian-src.sources" <<'EOF'
-import re, sys
-for stanza in re.split(r"\n\s*\n", open(sys.argv[1]).read()):
-    if re.search(r"^Types:\s*deb\s*$", stanza, re.M) and not re.search(r"^Suites:.*-security", stanza, re.M):
-        print(re.sub(r"^Types:.*$", "Types: deb-src", stanza, flags=re.M) + "\n")
-EOF
-  else
-    sed -n '/-security/d; s/^deb /deb-src /p' /etc/apt/sources.list > "$apt_state/sources/debian-src.list"
-  fi
-  apt=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_state/sources"
-       -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache")
-  apt-get "${apt[@]}" update -qq
-  (cd "$deps" && apt-get "${apt[@]}" source --download-only -qq "$source_package" 2>/dev/null)
-fi
-require "$deps/$source_tarball" "$source_sha"
+source_tarball=$(bash tools/cpython-source.sh "$pins" "$deps")
 
 # Configuring makes build-windows/dev, whose pip fetches the wheels.
 [ -f build-windows/build.ninja ] || cmake --preset windows
@@ -90,7 +68,7 @@ licenses=build-windows/licenses
 rm -rf "$licenses"
 mkdir -p "$licenses"
 cp LICENSE "$licenses/pdf-docinfo.txt"
-/usr/bin/python3.11 - "$deps/$source_tarball" "$licenses" <<'EOF'
+/usr/bin/python3.11 - "$source_tarball" "$licenses" <<'EOF'
 import sys, tarfile
 from pathlib import Path
 wanted = {"LICENSE": "CPython.txt", "PC/crtlicense.txt": "CPython-VC-runtime.txt",

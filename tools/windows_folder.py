@@ -68,7 +68,8 @@ def standard_library(lib, out):
     with zipfile.ZipFile(out, "w") as archive:
         for source in sorted(lib.rglob("*.py")):
             relative = source.relative_to(lib)
-            if relative.parts[0] in STDLIB_EXCLUDED or TEST_PACKAGES & set(relative.parts[:-1]):
+            if relative.parts[0] in STDLIB_EXCLUDED or relative.parts[0].startswith("config-3.11") \
+                    or TEST_PACKAGES & set(relative.parts[:-1]):
                 continue
             name = PurePosixPath(*relative.parts)
             add(archive, str(name.with_suffix(".pyc")), pyc(source.read_bytes(), str(relative)))

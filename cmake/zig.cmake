@@ -1,0 +1,32 @@
+# Building the portable Linux tool with zig's C/C++ compiler (from the ziglang wheel): one
+# executable that runs on every glibc distribution from the floor its target names up, with
+# libc++ linked in. PDF_DOCINFO_ARCH is x86_64 (glibc 2.17) or aarch64 (glibc 2.27);
+# PDF_DOCINFO_ZIG_PYTHON is the Python whose ziglang package runs the compiler.
+set(PDF_DOCINFO_ARCH x86_64 CACHE STRING "Target architecture: x86_64 or aarch64")
+set(PDF_DOCINFO_ZIG_PYTHON "" CACHE FILEPATH "A Python with the ziglang package")
+set(glibc_floor_x86_64 2.17)
+set(glibc_floor_aarch64 2.27)
+set(zig_target ${PDF_DOCINFO_ARCH}-linux-gnu.${glibc_floor_${PDF_DOCINFO_ARCH}})
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${PDF_DOCINFO_ARCH})
+
+# CMake wants one program per tool: small scripts that run zig with the target.
+foreach(tool cc c++ ar ranlib)
+  set(wrapper ${CMAKE_BINARY_DIR}/zig/${tool})
+  if(tool MATCHES "^(cc|c\\+\\+)$")
+    set(arguments "${tool} -target ${zig_target}")
+  else()
+    set(arguments "${tool}")
+  endif()
+  file(WRITE ${wrapper}.in "#!/bin/sh\nexec '${PDF_DOCINFO_ZIG_PYTHON}' -m ziglang ${arguments} \"$@\"\n")
+  file(COPY_FILE ${wrapper}.in ${wrapper} ONLY_IF_DIFFERENT)
+  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+       WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CMAKE_C_COMPILER ${CMAKE_BINARY_DIR}/zig/cc)
+set(CMAKE_CXX_COMPILER ${CMAKE_BINARY_DIR}/zig/c++)
+set(CMAKE_AR ${CMAKE_BINARY_DIR}/zig/ar CACHE FILEPATH "" FORCE)
+set(CMAKE_RANLIB ${CMAKE_BINARY_DIR}/zig/ranlib CACHE FILEPATH "" FORCE)
+# Programs (the host's Python for the build environment) come from the host.
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
