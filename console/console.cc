@@ -120,12 +120,10 @@ void Working::now(std::string what, Progress progress) {
   state_->progress = std::move(progress);
 }
 
-std::string grouped(long long count) {
-  std::string digits = std::to_string(count < 0 ? -count : count);
-  for (auto i = static_cast<long long>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<size_t>(i), ",");
-  }
-  return count < 0 ? "-" + digits : digits;
+std::string grouped(size_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
 }
 
 py::object print_function() {

@@ -66,6 +66,6 @@ class Working {
 };
 
 // Returns `count` with thousands separated by commas: 12345 gives "12,345".
-std::string grouped(long long count);
+std::string grouped(size_t count);
 
 }  // namespace console

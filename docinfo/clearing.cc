@@ -62,7 +62,7 @@ void write_cleared_copy(py::handle full_path) {
 
   write_output_copy(full_path, [&](py::handle file) {
     working.now("writing the copy", [file] {
-      return console::grouped(file.attr("tell")().cast<long long>() >> 10) + " KiB";
+      return console::grouped(file.attr("tell")().cast<size_t>() >> 10) + " KiB";
     });
     pdfbridge::write(pdf_output, file);
   });

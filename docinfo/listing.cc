@@ -18,8 +18,7 @@ void display(py::handle path) {
   const py::list keys = pdfbridge::info_keys(info);
   size_t listed = 0;
   working.now("listing", [&] {
-    return console::grouped(static_cast<long long>(listed)) + " of " +
-           console::grouped(static_cast<long long>(keys.size())) + " entries";
+    return console::grouped(listed) + " of " + console::grouped(keys.size()) + " entries";
   });
   for (py::handle k : keys) {
     py::str value(pdfbridge::info_value(info, k));

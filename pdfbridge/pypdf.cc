@@ -22,10 +22,10 @@ py::object read_document(py::handle path) {
   return pypdf().attr("PdfReader")(path);
 }
 
-std::pair<long long, long long> objects_read(py::handle reader) {
-  long long listed = py::len(reader.attr("xref_objStm"));
+std::pair<size_t, size_t> objects_read(py::handle reader) {
+  size_t listed = py::len(reader.attr("xref_objStm"));
   for (py::handle numbers : py::dict(reader.attr("xref")).attr("values")()) listed += py::len(numbers);
-  return {static_cast<long long>(py::len(reader.attr("resolved_objects"))), listed};
+  return {py::len(reader.attr("resolved_objects")), listed};
 }
 
 py::object clone_writer(py::handle source) {
@@ -36,7 +36,7 @@ py::object clone_writer(py::handle source) {
 namespace {
 
 // The entry `key` of a pypdf dictionary, references resolved; `otherwise` when it is missing.
-py::object entry(py::handle dictionary, const char* key, py::object otherwise) {
+py::object entry(py::handle dictionary, const char* key, const py::object& otherwise) {
   return dictionary.attr("get")(key, otherwise).attr("get_object")();
 }
 

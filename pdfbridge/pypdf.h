@@ -30,7 +30,7 @@ py::object open_reader(py::handle path);
 py::object read_document(py::handle path);
 
 // Returns how many of the reader's objects it has read so far, and how many its file lists.
-std::pair<long long, long long> objects_read(py::handle reader);
+std::pair<size_t, size_t> objects_read(py::handle reader);
 
 // Returns a writer holding a copy of the whole document of `source` (a reader, or a path
 // text), keeping its PDF header version. The copy does not need the reader afterwards.
