@@ -18,6 +18,8 @@ sys.path.insert(0, str(ROOT / "bench"))
 import realistic  # noqa: E402
 
 TOOL = ROOT / "build" / "pdf-docinfo"
+# The portable Linux build (tools/build-portable.sh), with its own CPython 3.11.3.
+PORTABLE = ROOT / "build-portable" / "x86_64" / "dist" / "pdf-docinfo" / "pdf-docinfo"
 PYTHON = ROOT / "build" / "runtime" / "bin" / "python3.11"  # Debian's python3.11, same pypdf
 WORK = ROOT / "build" / "bench"
 PLAIN_CLEAR = ROOT / "bench" / "plain_clear.py"
@@ -60,8 +62,8 @@ def entries_document(entries):
     return document(f"entries-{entries}.pdf", info=info)
 
 
-def tool_clear(path):
-    return f"printf 'd\\n\\n' | {TOOL} {path}"
+def tool_clear(path, tool=TOOL):
+    return f"printf 'd\\n\\n' | {tool} {path}"
 
 
 def plain_clear(path):
@@ -95,6 +97,18 @@ def main():
                  "≤ 0.80"))
     rows.append(("the same, against the calls written for speed", tool_r, fast_r, "≤ 1.05"))
     real_tool_mem, real_plain_mem = peak_kib(tool_clear(real)), peak_kib(plain_clear(real))
+
+    # The portable build against the same plain Python (Debian's): its runtime is not Debian's
+    # optimised build.
+    if PORTABLE.exists():
+        portable_start, python_start_again = medians(
+            [str(PORTABLE), f"{PYTHON} -I -c 'import site, sys, os, pypdf'"], runs=20 if args.quick else 60,
+            warmup=5)
+        rows.append(("portable build: start-up, no argument", portable_start, python_start_again, "(measured)"))
+        portable_r, plain_r_again = medians([tool_clear(real, PORTABLE), plain_clear(real)],
+                                            runs=3 if args.quick else 7)
+        rows.append((f"portable build: clearing, {realistic.PAGES:,} real-world-like pages", portable_r,
+                     plain_r_again, "(measured)"))
 
     many = entries_document(50_000)
     tool_l, plain_l = medians([f"printf 'x\\n\\n' | {TOOL} {many}", f"{PYTHON} -I {PLAIN_LIST} {many}"],

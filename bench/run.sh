@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Benchmark: builds the tool, installs the measuring tools, generates the documents, and prints
-# the table of ratios; the plot goes to docs/performance-clearing.png.
+# Benchmark: builds the tool and its portable build, installs the measuring tools, generates
+# the documents, and prints the table of ratios; the plot goes to docs/performance-clearing.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh hyperfine qpdf time
 bash tools/build.sh
+bash tools/build-portable.sh
 exec build/dev/bin/python bench/bench.py "$@"
