@@ -9,16 +9,16 @@ namespace py = pybind11;
 
 // Writes "メタデータを削除します↓", clones the document at `full_path` and refuses it (pypdf's
 // PdfReadError, nothing written) when pypdf misread the file (see
-// pdfbridge::require_read_whole), empties every document
-// information entry (no entry is removed; a dictionary shared with another part of the document
-// is replaced by one of the copy's own), writes "metadata deleted.", stamps /Author "e", then
-// removes what only describes the document: XMP metadata streams, applications' private data
-// and pdfTeX's figure records wherever they stand, JPEG images' EXIF, XMP, IPTC and comments
-// (pixels unchanged), pages' thumbnails, the old file identifier, and whatever is left
-// unreferenced. An encrypted input's copy is encrypted the same way (see pdfbridge::protect).
-// Writes the output copy beside the input (see write_output_copy), then lists it with read_back(). The
-// input is never written. Failures raise error_already_set; a failure before the copy is moved
-// into place leaves no new file behind.
+// pdfbridge::require_read_whole), empties every document information entry (no entry is
+// removed; a dictionary shared with another part of the document is replaced by one of the
+// copy's own), writes "metadata deleted.", stamps /Author "e", then removes what only describes
+// the document: XMP metadata streams, applications' private data and pdfTeX's figure records
+// wherever they stand, JPEG images' EXIF, XMP, IPTC and comments (pixels unchanged), pages'
+// thumbnails, the old file identifier, and whatever is left unreferenced. An encrypted input's
+// copy is encrypted the same way (see pdfbridge::protect). Writes the output copy beside the
+// input (see write_output_copy), then lists it with read_back(). The input is never written.
+// Failures raise error_already_set; a failure before the copy is moved into place leaves no new
+// file behind. On a terminal, a long clearing shows a console::Working status line.
 void clear(py::handle full_path);
 
 }  // namespace docinfo
