@@ -358,9 +358,45 @@ void renew_file_identifier(py::handle writer) {
 }
 
 void drop_unreferenced(py::handle writer) {
-  using namespace pybind11::literals;
-  writer.attr("compress_identical_objects")("remove_duplicates"_a = false,
-                                            "remove_unreferenced"_a = true);
+  // What pypdf's compress_identical_objects(remove_duplicates=False) keeps, without hashing
+  // every object first: the objects that the catalog, the document information, the file
+  // identifier and the encryption dictionary lead to.
+  py::list objects = writer.attr("_objects");
+  const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
+  std::vector<bool> reachable(static_cast<size_t>(count) + 1, false);
+  std::vector<PyObject*> to_walk;
+  Walk walk;
+  const auto reach = [&](PyObject* reference) {
+    if (py::reinterpret_borrow<py::object>(reference).attr("pdf").ptr() != writer.ptr()) return;
+    const long number = object_number(reference);
+    if (number < 1 || number > count || reachable[static_cast<size_t>(number)]) return;
+    reachable[static_cast<size_t>(number)] = true;
+    to_walk.push_back(PyList_GET_ITEM(objects.ptr(), number - 1));
+  };
+  for (const char* root : {"root_object", "_info", "_file_identifiers", "_encrypt_entry"}) {
+    py::object object = writer.attr(root);
+    if (object.is_none()) continue;
+    py::object reference = py::getattr(object, "indirect_reference", py::none());
+    if (!reference.is_none()) {
+      reach(reference.ptr());
+    } else {
+      walk.run(object.ptr(), [](PyObject*) {}, reach);
+    }
+  }
+  while (!to_walk.empty()) {
+    PyObject* object = to_walk.back();
+    to_walk.pop_back();
+    if (walk.is_reference(object)) {
+      reach(object);
+    } else {
+      walk.run(object, [](PyObject*) {}, reach);
+    }
+  }
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    if (!reachable[static_cast<size_t>(i) + 1] && PyList_GET_ITEM(objects.ptr(), i) != Py_None) {
+      if (PyList_SetItem(objects.ptr(), i, py::none().release().ptr()) != 0) throw py::error_already_set();
+    }
+  }
 }
 
 void write(py::handle writer, py::handle file) {
