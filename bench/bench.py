@@ -1,13 +1,13 @@
 """Measures the tool against plain Python running the same pypdf calls, side by side.
 
-Each comparison runs both commands in one hyperfine call (medians), and peak memory with
+Each comparison runs its commands in turns, round after round (medians), and peak memory with
 /usr/bin/time (median of three). Documents are generated in build/bench/.
 """
 import argparse
-import json
 import statistics
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -28,11 +28,17 @@ FAST_CLEAR = ROOT / "bench" / "fast_clear.py"
 
 
 def medians(commands, runs, warmup=1):
-    """Median seconds of each shell command, measured in one hyperfine run."""
-    out = WORK / "hyperfine.json"
-    subprocess.run(["hyperfine", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
-                    "--export-json", str(out), *commands], check=True, stdout=subprocess.DEVNULL)
-    return [r["median"] for r in json.loads(out.read_text())["results"]]
+    """Median wall-clock seconds of each shell command. The commands take turns, one run each per
+    round, so that a machine whose speed drifts (a shared host) slows all of them alike."""
+    times = [[] for _ in commands]
+    for round_ in range(warmup + runs):
+        for command, spent in zip(commands, times):
+            start = time.perf_counter()
+            subprocess.run(["sh", "-c", command], check=True, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            if round_ >= warmup:
+                spent.append(time.perf_counter() - start)
+    return [statistics.median(spent) for spent in times]
 
 
 def peak_kib(command):

@@ -3,7 +3,7 @@
 # the documents, and prints the table of ratios; the plot goes to docs/performance-clearing.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh hyperfine qpdf time
+bash tools/deps.sh qpdf time
 bash tools/build.sh
 bash tools/build-portable.sh
 exec build/dev/bin/python bench/bench.py "$@"
