@@ -57,6 +57,8 @@ class Working {
   Working& operator=(const Working&) = delete;
 
   // The step goes on with another part: `what` and `progress` replace the earlier ones.
+  // `progress` may be called on the main thread until it is replaced or the Working ends, so
+  // what it refers to must live that long.
   void now(std::string what, Progress progress = nullptr);
 
   struct State;  // the console's own

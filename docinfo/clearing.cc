@@ -65,6 +65,8 @@ void write_cleared_copy(py::handle full_path) {
       return console::grouped(file.attr("tell")().cast<size_t>() >> 10) + " KiB";
     });
     pdfbridge::write(pdf_output, file);
+    // The file is closed and freed once the copy is in place: nothing may ask it any more.
+    working.now("writing the copy");
   });
   pdfbridge::close(pdf_output);
 }

@@ -26,6 +26,8 @@ void display(py::handle path) {
     print(console::terminal_safe(k), colon, console::terminal_safe(value));
     ++listed;
   }
+  // The entries and their count go before the sign does: nothing may ask them any more.
+  working.now("listing");
 }
 
 void read_back(py::handle full_path) {

@@ -14,33 +14,55 @@ ENTRY = ROOT / "packaging" / "pdf-docinfo.desktop"
 
 
 @pytest.fixture(scope="module")
-def display():
-    """A display of its own: Xvfb picks a free number and tells it."""
+def display(tmp_path_factory):
+    """A display of its own: Xvfb picks a free number and tells it once it takes connections."""
+    log = tmp_path_factory.mktemp("xvfb") / "xvfb.log"
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0",
-                               "800x600x24"], pass_fds=[write], stderr=subprocess.DEVNULL)
+    with open(log, "wb") as errors:
+        # -noreset: the server would refuse connections for a moment after each window closed.
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-noreset", "-nolisten", "tcp",
+                                   "-screen", "0", "800x600x24"], pass_fds=[write],
+                                  stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
     os.close(write)
-    number = os.read(read, 16).decode().strip()
-    os.close(read)
-    yield f":{number}"
+    # The number, then a line end: the pipe stays open until both are written (Xvfb ends when it
+    # cannot write them).
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        assert chunk, log.read_text()
+        number += chunk
+    yield f":{number.decode().strip()}", server, log
     server.terminate()
     server.wait()
+    os.close(read)
 
 
 class Window:
     """xterm running the desktop entry's command for `path`, its screen logged to a file."""
 
     def __init__(self, display, directory, path):
+        name, server, server_log = display
         exec_line = next(line for line in ENTRY.read_text().splitlines() if line.startswith("Exec="))
         command = [str(TOOL) if word == "pdf-docinfo" else str(path) if word == "%f" else word
                    for word in exec_line[len("Exec="):].split()]
-        self.env = dict(os.environ, DISPLAY=display)
+        self.env = dict(os.environ, DISPLAY=name)
         self.log = directory / "screen.log"
-        self.xterm = subprocess.Popen(["xterm", "-l", "-lf", str(self.log), "-e", *command],
-                                      cwd=directory, env=self.env, stderr=subprocess.DEVNULL)
-        self.window = subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.xterm.pid)],
-                                     env=self.env, capture_output=True, text=True, timeout=30,
-                                     check=True).stdout.split()[0]
+        errors = directory / "xterm.log"
+        with open(errors, "wb") as error_file:
+            self.xterm = subprocess.Popen(["xterm", "-l", "-lf", str(self.log), "-e", *command],
+                                          cwd=directory, env=self.env, stdin=subprocess.DEVNULL,
+                                          stdout=error_file, stderr=error_file)
+        # The window, once xterm has mapped it.
+        deadline = time.monotonic() + 30
+        found = ""
+        while not found:
+            state = (f"Xvfb {'running' if server.poll() is None else 'ended'}: {server_log.read_text()}\n"
+                     f"xterm {self.xterm.poll()}: {errors.read_text(errors='replace')}")
+            assert time.monotonic() < deadline and self.xterm.poll() is None, state
+            found = subprocess.run(["xdotool", "search", "--pid", str(self.xterm.pid)], env=self.env,
+                                   capture_output=True, text=True, timeout=30).stdout
+            time.sleep(0.1)
+        self.window = found.split()[0]
 
     def screen(self):
         return self.log.read_bytes().decode().replace("\r\n", "\n") if self.log.exists() else ""
@@ -52,12 +74,11 @@ class Window:
             time.sleep(0.1)
 
     def type_line(self, text):
-        def xdotool(*words):
-            subprocess.run(["xdotool", *words], env=self.env, check=True, timeout=30)
-        xdotool("windowfocus", "--sync", self.window)
-        if text:
-            xdotool("type", "--window", self.window, text)
-        xdotool("key", "--window", self.window, "Return")
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.env, check=True,
+                       timeout=30)
+        # The line end may end the tool, and the window with it, while the key is still down.
+        subprocess.run(["xdotool", "type", "--window", self.window, text + "\n"], env=self.env,
+                       timeout=30)
 
     def closes(self, timeout=30):
         try:
