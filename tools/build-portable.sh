@@ -63,8 +63,6 @@ PY
   fi
 done
 
-# CPython's licence texts, from the source of Debian's python3.11 (its upstream tarball).
-source_tarball=$(bash tools/cpython-source.sh "$pins" "$deps")
 
 # Configuring makes build-portable/dev, whose pip fetches the wheels.
 [ -f build-portable/x86_64/build.ninja ] || cmake --preset portable
@@ -83,18 +81,8 @@ licenses=build-portable/licenses
 rm -rf "$licenses"
 mkdir -p "$licenses"
 cp LICENSE "$licenses/pdf-docinfo.txt"
-/usr/bin/python3.11 - "$source_tarball" "$licenses" <<'PY'
-import sys, tarfile
-from pathlib import Path
-wanted = {"LICENSE": "CPython.txt", "Doc/license.rst": "CPython-bundled-libraries.rst"}
-with tarfile.open(sys.argv[1]) as tarball:
-    for member in tarball:
-        name = member.name.split("/", 1)[-1]
-        if name in wanted:
-            Path(sys.argv[2], wanted.pop(name)).write_bytes(tarball.extractfile(member).read())
-if wanted:
-    sys.exit(f"not in the CPython source: {', '.join(wanted)}")
-PY
+# CPython's licence texts, from the source of Debian's python3.11 (its upstream tarball).
+bash tools/cpython-source.sh "$pins" "$deps" "$licenses" LICENSE=CPython.txt Doc/license.rst=CPython-bundled-libraries.rst
 cp build-portable/dev/lib/python3.11/site-packages/pybind11-*.dist-info/licenses/LICENSE "$licenses/pybind11.txt"
 # The runtime was compiled with GCC, whose startup files and libgcc helpers it carries (GPL 3
 # with the GCC Runtime Library Exception: GCC's copyright file states it).

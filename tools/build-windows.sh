@@ -49,8 +49,6 @@ EOF
   echo "$jar_sha" > "$deps/cpython/.jar-sha256"
 fi
 
-# CPython's licence texts, from the source of Debian's python3.11 (its upstream tarball).
-source_tarball=$(bash tools/cpython-source.sh "$pins" "$deps")
 
 # Configuring makes build-windows/dev, whose pip fetches the wheels.
 [ -f build-windows/build.ninja ] || cmake --preset windows
@@ -68,19 +66,9 @@ licenses=build-windows/licenses
 rm -rf "$licenses"
 mkdir -p "$licenses"
 cp LICENSE "$licenses/pdf-docinfo.txt"
-/usr/bin/python3.11 - "$source_tarball" "$licenses" <<'EOF'
-import sys, tarfile
-from pathlib import Path
-wanted = {"LICENSE": "CPython.txt", "PC/crtlicense.txt": "CPython-VC-runtime.txt",
-          "Doc/license.rst": "CPython-bundled-libraries.rst"}
-with tarfile.open(sys.argv[1]) as tarball:
-    for member in tarball:
-        name = member.name.split("/", 1)[-1]
-        if name in wanted:
-            Path(sys.argv[2], wanted.pop(name)).write_bytes(tarball.extractfile(member).read())
-if wanted:
-    sys.exit(f"not in the CPython source: {', '.join(wanted)}")
-EOF
+# CPython's licence texts, from the source of Debian's python3.11 (its upstream tarball).
+bash tools/cpython-source.sh "$pins" "$deps" "$licenses" LICENSE=CPython.txt \
+  PC/crtlicense.txt=CPython-VC-runtime.txt Doc/license.rst=CPython-bundled-libraries.rst
 cp /usr/share/doc/libbz2-1.0/copyright "$licenses/bzip2.txt"
 cp /usr/share/doc/liblzma5/copyright "$licenses/xz.txt"
 # What the executable compiles and links in: pybind11's headers (the copy the build used),

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Fetches the CPython source tarball pinned in PINS ("# debian-source PACKAGE TARBALL sha256=...":
 # the upstream tarball of Debian's python3.11 source package) into DIR unless it is there with
-# its hash, checks it, and prints its path. CPython's licence texts come from it.
-# Usage: tools/cpython-source.sh PINS DIR
+# its hash, checks it, and copies the texts named MEMBER=NAME (paths in the source tree) into
+# OUT as NAME: CPython's licence texts come from it.
+# Usage: tools/cpython-source.sh PINS DIR OUT MEMBER=NAME...
 set -euo pipefail
 pins=$1
 deps=$2
+out=$3
+shift 3
 mkdir -p "$deps"
 read -r source_package source_tarball source_sha <<<"$(sed -n 's/^# debian-source //p' "$pins")"
 source_sha=${source_sha#sha256=}
@@ -34,4 +37,15 @@ if ! verified "$deps/$source_tarball" "$source_sha"; then
   echo "error: $deps/$source_tarball does not have the pinned SHA-256 $source_sha" >&2
   exit 1
 fi
-echo "$deps/$source_tarball"
+/usr/bin/python3.11 - "$deps/$source_tarball" "$out" "$@" <<'EOF'
+import sys, tarfile
+from pathlib import Path
+wanted = dict(argument.split("=", 1) for argument in sys.argv[3:])
+with tarfile.open(sys.argv[1]) as tarball:
+    for member in tarball:
+        name = member.name.split("/", 1)[-1]
+        if name in wanted:
+            Path(sys.argv[2], wanted.pop(name)).write_bytes(tarball.extractfile(member).read())
+if wanted:
+    sys.exit(f"not in the CPython source: {', '.join(wanted)}")
+EOF
