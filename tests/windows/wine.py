@@ -46,10 +46,17 @@ def windows_path(path):
 
 def run(*args, input=b"", cwd=None, env=None, tool=TOOL, timeout=120):
     """Runs the tool under Wine with `args` and `input` on stdin, through pipes (Wine needs
-    pipes or a console for all three standard handles); returns the CompletedProcess."""
-    return subprocess.run(["wine", str(tool), *args],
-                          input=input if isinstance(input, bytes) else input.encode(),
-                          capture_output=True, cwd=cwd, env=env or wine_env(), timeout=timeout)
+    pipes or a console for all three standard handles); returns the CompletedProcess.
+
+    The tool never ends with status 1 without a report on standard error; Wine, which now and
+    then fails to start a program under load, does. Such a start is tried again, twice at most."""
+    for _ in range(3):
+        result = subprocess.run(["wine", str(tool), *args],
+                                input=input if isinstance(input, bytes) else input.encode(),
+                                capture_output=True, cwd=cwd, env=env or wine_env(), timeout=timeout)
+        if (result.returncode, result.stdout, result.stderr) != (1, b"", b""):
+            break
+    return result
 
 
 def crlf(text):
