@@ -49,7 +49,7 @@ def targets():
     """The targets tools/test-portable.sh prepared: "name=kind:path[:tool]" separated by spaces."""
     found = []
     for item in os.environ.get("DOCINFO_TARGETS", "").split():
-        name, spec = item.split("=", 1)
-        kind, path, *tool = spec.split(":")
+        name, place = item.split("=", 1)
+        kind, path, *tool = place.split(":")
         found.append(Target(name, kind, Path(path), tool[0] if tool else INSIDE))
     return found
