@@ -6,6 +6,7 @@ import io
 import os
 import re
 import shutil
+import signal
 
 import pexpect
 import pytest
@@ -21,7 +22,13 @@ def spawn(tmp_path, *args, through_shell=True, tool=TOOL, **env):
     if through_shell:
         command = ["bash", "-c", '"$@"; exit $?', "bash", *command]
     return pexpect.spawn(command[0], command[1:], cwd=str(tmp_path), env=dict(os.environ, **env),
-                         timeout=30, encoding="utf-8")
+                         timeout=30, encoding="utf-8", preexec_fn=default_sigint)
+
+
+def default_sigint():
+    # As a terminal program starts its shell: with Ctrl+C's default action, even when this suite
+    # runs in a background job, whose ignored SIGINT every child would inherit.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
 
 
 def finish(child):
