@@ -8,7 +8,8 @@ packages=(
   python3.11 libpython3.11-dev python3.11-venv
   libgtest-dev
   groff-base desktop-file-utils dpkg-dev lintian
-  qpdf xterm xvfb xdotool
+  qpdf poppler-utils xterm xvfb xdotool
+  openjdk-17-jdk-headless maven
   clang-tidy cppcheck
   "$@"
 )

@@ -1,0 +1,126 @@
+"""Real producers' documents that make promises (PDF/A, PDF/UA, an electronic invoice, digital
+signatures), and how the tools of the world judge a copy of one: veraPDF, poppler's pdfsig and
+pdftoppm. Every suite (Linux, Windows under Wine, the portable builds) uses them."""
+
+import re
+import subprocess
+import xml.etree.ElementTree as ElementTree
+from pathlib import Path
+
+from pypdf import PdfReader
+
+FIXTURES = Path(__file__).resolve().parent / "fixtures"
+
+# Documents that declare conformance (tests/fixtures/make.py made them), with the veraPDF
+# flavours that they and their copies pass.
+CONFORMING = {
+    "libreoffice-pdfa-1a.pdf": ["1a"],
+    "libreoffice-pdfa-2b.pdf": ["2b"],
+    "libreoffice-pdfa-3b.pdf": ["3b"],
+    "libreoffice-pdfua-1.pdf": ["ua1"],
+    "libreoffice-pdfa-2b-pdfua-1.pdf": ["2b", "ua1"],
+    "ghostscript-pdfa-2b.pdf": ["2b"],
+    "factur-x.pdf": ["3b"],
+    "signed-certified.pdf": ["2b"],
+}
+
+# Signed documents and how many signatures each has.
+SIGNED = {
+    "signed-approval.pdf": 1,
+    "signed-certified.pdf": 1,
+    "signed-twice.pdf": 2,
+    "signed-encrypted.pdf": 1,
+}
+# Who signed them (tests/fixtures/make.py).
+SIGNER = ("Sigrid Signer", "sigrid.signer@example.org")
+
+# The Factur-X fixture's identification and attached invoice.
+FACTUR_X = "urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#"
+INVOICE_IDENTIFICATION = {"DocumentType": "INVOICE", "DocumentFileName": "factur-x.xml", "Version": "1.0",
+                          "ConformanceLevel": "MINIMUM"}
+
+
+def signed_note(signatures):
+    """The line on standard error after clearing a signed document."""
+    plural = "" if signatures == 1 else "s"
+    return (f"The document was signed ({signatures} signature{plural}); its copy is not: a signature holds "
+            f"only for the exact bytes it signed.")
+
+
+RDF = "{http://www.w3.org/1999/02/22-rdf-syntax-ns#}"
+# What a copy's XMP may state: identification and extension schemas; and the twins of the
+# emptied document information, which may hold only the empty text and the author "e".
+IDENTIFYING = ("{http://www.aiim.org/pdfa/ns/id/}", "{http://www.aiim.org/pdfua/ns/id/}",
+               "{http://www.aiim.org/pdfa/ns/extension/}", "{urn:factur-x:pdfa:CrossIndustryDocument:",
+               "{urn:zugferd:pdfa:CrossIndustryDocument:", "{urn:ferd:pdfa:CrossIndustryDocument:")
+TWINS = {"{http://purl.org/dc/elements/1.1/}title", "{http://purl.org/dc/elements/1.1/}creator",
+         "{http://purl.org/dc/elements/1.1/}description", "{http://ns.adobe.com/pdf/1.3/}Keywords",
+         "{http://ns.adobe.com/pdf/1.3/}Producer", "{http://ns.adobe.com/xap/1.0/}CreatorTool"}
+
+
+def catalog_xmp(path):
+    """The catalog's XMP packet of the PDF at `path` (bytes), or None."""
+    metadata = PdfReader(path).trailer["/Root"].get("/Metadata")
+    return None if metadata is None else metadata.get_object().get_data()
+
+
+def xmp_statements(packet):
+    """The properties a packet states at the top of its rdf:RDF, as (name, value) pairs with
+    names as "{namespace}local"; the value of a structured property is its element."""
+    rdf = next(ElementTree.fromstring(packet).iter(f"{RDF}RDF"))
+    statements = []
+    for description in rdf.findall(f"{RDF}Description"):
+        statements += [(k, v) for k, v in description.attrib.items() if k != f"{RDF}about"]
+        statements += [(e.tag, e if len(e) else (e.text or "")) for e in description]
+    return statements
+
+
+def describing_statements(packet):
+    """What the packet states that is neither identification nor an allowed twin of the
+    cleared document information (which holds only "" and the author "e")."""
+    found = []
+    for name, value in xmp_statements(packet):
+        if name.startswith(IDENTIFYING):
+            continue
+        if name in TWINS:
+            texts = [value] if isinstance(value, str) else [li.text or "" for li in value.iter(f"{RDF}li")]
+            if set(texts) <= {"", "e"}:
+                continue
+        found.append((name, value if isinstance(value, str) else ElementTree.tostring(value, "unicode")))
+    return found
+
+
+def identification(packet, namespace):
+    """The simple properties the packet states in `namespace`, by local name."""
+    prefix = "{" + namespace + "}"
+    return {name[len(prefix):]: value for name, value in xmp_statements(packet)
+            if name.startswith(prefix) and isinstance(value, str)}
+
+
+def pdfsig(path):
+    """pdfsig's account of the PDF at `path`: per signature field, whether it is signed, and how
+    many signatures verify."""
+    done = subprocess.run(["pdfsig", path], capture_output=True, text=True)
+    fields = re.findall(r"^Signature #\d+:", done.stdout, re.M)
+    unsigned = done.stdout.count("The signature form field is not signed.")
+    valid = done.stdout.count("Signature Validation: Signature is Valid.")
+    return {"fields": len(fields), "unsigned": unsigned, "valid": valid}
+
+
+def rendered(path):
+    """The pages of the PDF at `path` as poppler draws them: grey pixels at 36 dots per inch."""
+    done = subprocess.run(["pdftoppm", "-r", "36", "-gray", path], capture_output=True, check=True)
+    return done.stdout
+
+
+def in_hexadecimal(data, texts):
+    """Those of `texts` that `data` holds as hexadecimal, as a certificate inside a signature's
+    /Contents holds its subject's name. (A visible signature's appearance may show the name as
+    text: that is part of the page.)"""
+    return [t for t in texts if t.encode().hex().encode() in data.lower()]
+
+
+def attachment(path, name):
+    """The bytes of the attached file `name` of the PDF at `path`."""
+    (data,) = PdfReader(path).attachments[name]
+    return data
