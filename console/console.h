@@ -28,6 +28,11 @@ void print(Args&&... args) {
   print_function()(std::forward<Args>(args)...);
 }
 
+// Writes one line to standard error as the runtime's print writes it there, flushed, for what
+// the user should know beside the dialogue; nothing when the runtime has no standard error (it
+// was closed at start). A failing standard error raises error_already_set.
+void note(const std::string& line);
+
 // Writes `prompt` (when given) without a line end, then reads one line from standard input and
 // returns it without its terminator. End of input raises EOFError, Ctrl+C KeyboardInterrupt,
 // both as error_already_set.

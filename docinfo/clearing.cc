@@ -2,13 +2,17 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "docinfo/conformance.h"
 #include "docinfo/jpeg.h"
 #include "docinfo/listing.h"
 #include "docinfo/output_copy.h"
+#include "pdfbridge/protection.h"
 #include "pdfbridge/pypdf.h"
+#include "pdfbridge/signatures.h"
 
 namespace docinfo {
 
@@ -22,11 +26,24 @@ namespace {
 const std::vector<std::string> kDescribingEntries = {
     "/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName", "/PTEX.InfoDict", "/Thumb"};
 
+// The copy's document information entries as (name, text) pairs.
+std::vector<std::pair<std::string, std::string>> entries_of(py::handle writer) {
+  py::object info = pdfbridge::document_info(writer);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (py::handle k : pdfbridge::info_keys(info)) {
+    entries.emplace_back(py::str(k), py::str(pdfbridge::info_value(info, k)));
+  }
+  return entries;
+}
+
 // Everything of the clearing between its first message and the read-back, with a sign of work
-// on the terminal while it runs.
-void write_cleared_copy(py::handle full_path) {
+// on the terminal while it runs. Returns how many signatures the document had, which the copy
+// does not keep.
+size_t write_cleared_copy(py::handle full_path) {
   console::Working working("reading the document");
   py::object pdf = pdfbridge::read_document(full_path);
+  // Refuses a document that the empty password opens only as its owner: its copy would open
+  // without the password its readers are asked for.
   const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
   working.now("copying the document", [&pdf] {
     const auto [read, listed] = pdfbridge::objects_read(pdf);
@@ -43,19 +60,32 @@ void write_cleared_copy(py::handle full_path) {
   if (pdfbridge::info_is_shared(pdf_output)) pdfbridge::detach_info(pdf_output);
   // Read once: pypdf copies the whole dictionary on every read.
   py::object info = pdfbridge::document_info(pdf_output);
-  // Dropping unreferenced objects walks and hashes every object: done only when needed.
+  // Dropping unreferenced objects walks every object: done only when needed.
   const bool info_held_objects = pdfbridge::may_leave_unreferenced(info);
+  // What the document declares it conforms to (PDF/A, PDF/UA, an invoice), read before its XMP
+  // goes: the copy keeps the claims it meets.
+  const Conformance conformance = declared_conformance(pdfbridge::catalog_xmp(pdf_output));
 
   py::str empty("");
   for (py::handle k : pdfbridge::info_keys(info)) {
-    pdfbridge::set_info_entry(pdf_output, k, empty);
+    if (removes_entry(conformance, py::str(k))) {
+      pdfbridge::remove_info_entry(pdf_output, k);
+    } else {
+      pdfbridge::set_info_entry(pdf_output, k, empty);
+    }
   }
   console::print("metadata deleted.");
 
   pdfbridge::set_info_entry(pdf_output, py::str("/Author"), py::str("e"));
   const bool removed = pdfbridge::strip(pdf_output, kDescribingEntries, strip_jpeg_metadata);
+  // A signature holds only for the exact bytes it signed: the copy keeps none, nor the
+  // certificates and validation data that came with them.
+  const pdfbridge::Unsigned unsigned_copy = pdfbridge::remove_signatures(pdf_output);
   pdfbridge::renew_file_identifier(pdf_output);
-  if (info_held_objects || removed) pdfbridge::drop_unreferenced(pdf_output);
+  if (info_held_objects || removed || unsigned_copy.removed) pdfbridge::drop_unreferenced(pdf_output);
+  if (const auto packet = conformance_packet(conformance, entries_of(pdf_output))) {
+    pdfbridge::set_catalog_xmp(pdf_output, *packet);
+  }
   // The copy keeps the input's protection: it opens wherever the input opens, with the same
   // restrictions, and nobody can lift them.
   if (protection) pdfbridge::protect(pdf_output, *protection);
@@ -69,6 +99,14 @@ void write_cleared_copy(py::handle full_path) {
     working.now("writing the copy");
   });
   pdfbridge::close(pdf_output);
+  return unsigned_copy.signatures;
+}
+
+// The line that tells the user that the copy of a signed document is not signed.
+std::string unsigned_note(size_t signatures) {
+  return "The document was signed (" + std::to_string(signatures) +
+         (signatures == 1 ? " signature" : " signatures") +
+         "); its copy is not: a signature holds only for the exact bytes it signed.";
 }
 
 }  // namespace
@@ -76,7 +114,8 @@ void write_cleared_copy(py::handle full_path) {
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
   require_regular_file(full_path);
-  write_cleared_copy(full_path);
+  const size_t signatures = write_cleared_copy(full_path);
+  if (signatures > 0) console::note(unsigned_note(signatures));
   read_back(full_path);
 }
 

@@ -9,16 +9,23 @@ namespace py = pybind11;
 
 // Writes "メタデータを削除します↓", clones the document at `full_path` and refuses it (pypdf's
 // PdfReadError, nothing written) when pypdf misread the file (see
-// pdfbridge::require_read_whole), empties every document information entry (no entry is
-// removed; a dictionary shared with another part of the document is replaced by one of the
-// copy's own), writes "metadata deleted.", stamps /Author "e", then removes what only describes
-// the document: XMP metadata streams, applications' private data and pdfTeX's figure records
-// wherever they stand, JPEG images' EXIF, XMP, IPTC and comments (pixels unchanged), pages'
-// thumbnails, the old file identifier, and whatever is left unreferenced. An encrypted input's
-// copy is encrypted the same way (see pdfbridge::protect). Writes the output copy beside the
-// input (see write_output_copy), then lists it with read_back(). The input is never written.
-// Failures raise error_already_set; a failure before the copy is moved into place leaves no new
-// file behind. On a terminal, a long clearing shows a console::Working status line.
+// pdfbridge::require_read_whole), or (FileNotDecryptedError) when the empty password opens it
+// only as its owner (see pdfbridge::protection_of). Empties every document information entry
+// (no entry is removed but the dates of a PDF/A-1 document, see removes_entry; a dictionary
+// shared with another part of the document is replaced by one of the copy's own), writes
+// "metadata deleted.", stamps /Author "e", then removes what only describes the document: XMP
+// metadata streams, applications' private data and pdfTeX's figure records wherever they stand,
+// JPEG images' EXIF, XMP, IPTC and comments (pixels unchanged), pages' thumbnails, signatures
+// with their certificates and validation data (see pdfbridge::remove_signatures), the old file
+// identifier, and whatever is left unreferenced. A copy of a document that declares PDF/A,
+// PDF/UA or an electronic invoice gets an XMP packet that keeps that claim and nothing else (see
+// conformance_packet). An encrypted input's copy is encrypted the same way (see
+// pdfbridge::protect). The copy starts with a PDF header even when the input has bytes before
+// its own. Writes the output copy beside the input (see write_output_copy), says on standard
+// error when the document was signed and its copy is not, then lists the copy with
+// read_back(). The input is never written. Failures raise error_already_set; a failure before
+// the copy is moved into place leaves no new file behind. On a terminal, a long clearing shows
+// a console::Working status line.
 void clear(py::handle full_path);
 
 }  // namespace docinfo

@@ -1,5 +1,7 @@
 #include "pdfbridge/pypdf.h"
 
+#include "pdfbridge/walk.h"
+
 namespace pdfbridge {
 
 namespace {
@@ -28,62 +30,62 @@ std::pair<size_t, size_t> objects_read(py::handle reader) {
   return {py::len(reader.attr("resolved_objects")), listed};
 }
 
-py::object clone_writer(py::handle source) {
-  using namespace pybind11::literals;
-  return pypdf().attr("PdfWriter")("clone_from"_a = source, "keep_initial_header"_a = true);
-}
-
 namespace {
 
-// The entry `key` of a pypdf dictionary, references resolved; `otherwise` when it is missing.
-py::object entry(py::handle dictionary, const char* key, const py::object& otherwise) {
-  return dictionary.attr("get")(key, otherwise).attr("get_object")();
-}
+// Where readers look for the header.
+constexpr size_t kHeaderSearch = 1024;
 
-// pypdf's name of the algorithm an /Encrypt dictionary uses, or a stronger one of the same
-// cipher: RC4 with 40-bit keys stays so only in revision 2 (whose permissions have fewer bits),
-// RC4 of revision 3 and of version 4's /V2 filter becomes RC4-128.
-std::string algorithm_of(py::handle encrypt) {
-  const long version = entry(encrypt, "/V", py::int_(0)).cast<long>();
-  const long revision = entry(encrypt, "/R", py::int_(0)).cast<long>();
-  if (version >= 5) return revision == 5 ? "AES-256-R5" : "AES-256";
-  if (version == 4) {
-    py::object filters = entry(encrypt, "/CF", py::dict());
-    for (const char* default_filter : {"/StmF", "/StrF"}) {
-      py::object name = entry(encrypt, default_filter, py::str("/Identity"));
-      if (name.equal(py::str("/Identity"))) continue;
-      py::object method = entry(entry(filters, py::str(name).cast<std::string>().c_str(), py::dict()),
-                                "/CFM", py::str("/None"));
-      if (method.equal(py::str("/AESV2"))) return "AES-128";
-      if (method.equal(py::str("/AESV3"))) return "AES-256";
+// The header "%PDF-x.y" in the first 1,024 bytes of the reader's file; "%PDF-1.7" when there
+// is none.
+std::string header_of(py::handle reader) {
+  py::object stream = reader.attr("stream");
+  py::object position = stream.attr("tell")();
+  stream.attr("seek")(0);
+  const auto start = stream.attr("read")(kHeaderSearch).cast<std::string>();
+  stream.attr("seek")(position);
+  const auto digit = [&](size_t i) { return i < start.size() && start[i] >= '0' && start[i] <= '9'; };
+  for (size_t at = start.find("%PDF-"); at != std::string::npos; at = start.find("%PDF-", at + 1)) {
+    if (digit(at + 5) && at + 6 < start.size() && start[at + 6] == '.' && digit(at + 7)) {
+      return start.substr(at, 8);
     }
-    return "RC4-128";
   }
-  return version <= 1 || revision <= 2 ? "RC4-40" : "RC4-128";
+  return "%PDF-1.7";
 }
 
 }  // namespace
 
-std::optional<Protection> protection_of(py::handle reader) {
-  if (!reader.attr("is_encrypted").cast<bool>()) return std::nullopt;
-  py::object encrypt = reader.attr("trailer")["/Encrypt"].attr("get_object")();
-  Protection protection;
-  protection.algorithm = algorithm_of(encrypt);
-  protection.permissions = reader.attr("user_access_permissions");
-  if (entry(encrypt, "/V", py::int_(0)).cast<long>() >= 4) {
-    py::object streams = entry(encrypt, "/StmF", py::str("/Identity"));
-    protection.attachments_undecrypted = !entry(encrypt, "/EFF", streams).equal(streams);
-  }
-  return protection;
+py::object clone_writer(py::handle source) {
+  using namespace pybind11::literals;
+  py::object reader = py::isinstance(source, pypdf().attr("PdfReader"))
+                          ? py::reinterpret_borrow<py::object>(source)
+                          : read_document(source);
+  py::object writer = pypdf().attr("PdfWriter")("clone_from"_a = reader);
+  writer.attr("pdf_header") = py::bytes(header_of(reader));
+  return writer;
 }
 
-void protect(py::handle writer, const Protection& protection) {
-  using namespace pybind11::literals;
-  // At least 128 bits from the system's generator in the 32 bytes that RC4 and AES-128 use.
-  writer.attr("encrypt")(
-      "user_password"_a = "",
-      "owner_password"_a = py::module_::import("secrets").attr("token_urlsafe")(32),
-      "permissions_flag"_a = protection.permissions, "algorithm"_a = protection.algorithm);
+py::object catalog_xmp(py::handle writer) {
+  py::object metadata = writer.attr("root_object").attr("get")("/Metadata");
+  if (metadata.is_none()) return metadata;
+  metadata = metadata.attr("get_object")();
+  if (!py::isinstance(metadata, py::module_::import("pypdf.generic").attr("StreamObject"))) return py::none();
+  try {
+    return metadata.attr("get_data")();
+  } catch (py::error_already_set& e) {
+    // Data that cannot be decoded (an unknown filter, damaged compression) declares nothing.
+    if (!e.matches(PyExc_Exception)) throw;
+    return py::none();
+  }
+}
+
+void set_catalog_xmp(py::handle writer, const std::string& packet) {
+  py::module_ generic = py::module_::import("pypdf.generic");
+  py::object name = generic.attr("NameObject");
+  py::object stream = generic.attr("DecodedStreamObject")();
+  stream[name("/Type")] = name("/Metadata");
+  stream[name("/Subtype")] = name("/XML");
+  stream.attr("set_data")(py::bytes(packet));
+  writer.attr("root_object")[name("/Metadata")] = writer.attr("_add_object")(stream);
 }
 
 py::object document_info(py::handle document) {
@@ -105,6 +107,11 @@ void set_info_entry(py::handle writer, py::handle key, py::handle text) {
   writer.attr("add_metadata")(entry);
 }
 
+void remove_info_entry(py::handle writer, py::handle key) {
+  py::object info = writer.attr("_info");
+  if (!info.is_none()) info.attr("pop")(key, py::none());
+}
+
 bool may_leave_unreferenced(py::handle info) {
   if (info.is_none()) return false;
   py::module_ generic = py::module_::import("pypdf.generic");
@@ -117,69 +124,6 @@ bool may_leave_unreferenced(py::handle info) {
 }
 
 namespace {
-
-// The number of the writer's object that `reference` (an IndirectObject, or None) names; 0 for
-// None.
-long object_number(py::handle reference) {
-  return reference.is_none() ? 0 : reference.attr("idnum").cast<long>();
-}
-
-// A walk over the values held directly inside the writer's objects: every dictionary and array
-// that is not an object of its own, at any depth, without recursion (documents may nest
-// thousands deep). The objects stay alive in the writer while the walk holds them borrowed.
-class Walk {
- public:
-  Walk() {
-    py::module_ generic = py::module_::import("pypdf.generic");
-    indirect_ = type_of(generic.attr("IndirectObject"));
-    stream_ = type_of(generic.attr("StreamObject"));
-  }
-
-  bool is_reference(PyObject* value) const { return PyObject_TypeCheck(value, indirect_) != 0; }
-  bool is_stream(PyObject* value) const { return PyObject_TypeCheck(value, stream_) != 0; }
-
-  // Calls visit(container) for `object` and every dictionary or array held directly inside it,
-  // and on_reference(value) for every reference among their values. visit may change a
-  // dictionary's entries before its values are read.
-  template <typename Visit, typename OnReference>
-  void run(PyObject* object, Visit&& visit, OnReference&& on_reference) {
-    pending_.assign(1, object);
-    while (!pending_.empty()) {
-      PyObject* container = pending_.back();
-      pending_.pop_back();
-      if (PyDict_Check(container)) {
-        visit(container);
-        Py_ssize_t position = 0;
-        PyObject* key = nullptr;
-        PyObject* value = nullptr;
-        while (PyDict_Next(container, &position, &key, &value)) take(value, on_reference);
-      } else if (PyList_Check(container)) {
-        visit(container);
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(container); ++i) {
-          take(PyList_GET_ITEM(container, i), on_reference);
-        }
-      }
-    }
-  }
-
- private:
-  static PyTypeObject* type_of(const py::object& type) {
-    return reinterpret_cast<PyTypeObject*>(type.ptr());
-  }
-
-  template <typename OnReference>
-  void take(PyObject* value, OnReference& on_reference) {
-    if (PyDict_Check(value) || PyList_Check(value)) {
-      pending_.push_back(value);
-    } else if (is_reference(value)) {
-      on_reference(value);
-    }
-  }
-
-  PyTypeObject* indirect_;
-  PyTypeObject* stream_;
-  std::vector<PyObject*> pending_;
-};
 
 // Whether the stream dictionary's only filter is /DCTDecode (JPEG).
 bool only_dct_filter(const Walk& walk, PyObject* stream) {

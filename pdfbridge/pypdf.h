@@ -33,22 +33,19 @@ py::object read_document(py::handle path);
 std::pair<size_t, size_t> objects_read(py::handle reader);
 
 // Returns a writer holding a copy of the whole document of `source` (a reader, or a path
-// text), keeping its PDF header version. The copy does not need the reader afterwards.
+// text). The copy does not need the reader afterwards. Its header is the input's "%PDF-x.y"
+// whatever precedes it in the file (readers look for it in the first 1,024 bytes), or
+// "%PDF-1.7" when none stands there (a damaged header such as "zPDF-1.7"), so that the copy
+// always starts with a header.
 py::object clone_writer(py::handle source);
 
-// How an encrypted document that opens with the empty user password is protected.
-struct Protection {
-  // pypdf's name of the algorithm: "RC4-40", "RC4-128", "AES-128", "AES-256-R5", "AES-256".
-  std::string algorithm;
-  // What a user may do with it (print, copy, change ...), as pypdf reads the flags.
-  py::object permissions;
-  // Its embedded files are encrypted under a crypt filter of their own (/EFF other than
-  // /StmF), which pypdf does not decrypt.
-  bool attachments_undecrypted = false;
-};
+// Returns the data of the XMP metadata stream of the writer's catalog, decoded (bytes), or
+// None when it has none or its data cannot be decoded.
+py::object catalog_xmp(py::handle writer);
 
-// Returns the protection of the reader's document; nullopt when it is not encrypted.
-std::optional<Protection> protection_of(py::handle reader);
+// Gives the writer's catalog a new XMP metadata stream (/Type /Metadata /Subtype /XML, not
+// compressed) holding `packet`, in place of any it had.
+void set_catalog_xmp(py::handle writer, const std::string& packet);
 
 // Raises error_already_set (pypdf's PdfReadError, whose message says what a copy would lose)
 // when the writer's cloned document shows that pypdf misread its file: an object that is a
@@ -57,12 +54,6 @@ std::optional<Protection> protection_of(py::handle reader);
 // delimiter swallowed into the name), or, with `attachments_undecrypted`, an embedded file.
 // Returns normally for a document read whole. Walks every object once.
 void require_read_whole(py::handle writer, bool attachments_undecrypted);
-
-// Encrypts the writer's document as `protection` says: opened with the empty user password,
-// with the same permissions and algorithm, and a new random owner password that nobody is
-// told, so that the restrictions cannot be lifted. Call after the file identifier is final:
-// the keys of RC4 and AES-128 derive from it.
-void protect(py::handle writer, const Protection& protection);
 
 // Returns the document information dictionary of a reader or writer, read once: a mapping
 // whose keys are name texts beginning with "/", or None when the document has none.
@@ -77,6 +68,10 @@ py::object info_value(py::handle info, py::handle key);
 // Sets the entry `key` of the writer's document information to the text string `text`,
 // adding the name, or the dictionary, when missing.
 void set_info_entry(py::handle writer, py::handle key, py::handle text);
+
+// Removes the entry `key` from the writer's document information; a missing entry or
+// dictionary is not an error.
+void remove_info_entry(py::handle writer, py::handle key);
 
 // Returns whether the writer's document information dictionary is also another part of the
 // document: the catalog, or an object that another object refers to (the page tree, a page

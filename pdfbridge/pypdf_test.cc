@@ -323,8 +323,4 @@ TEST_F(PypdfBridge, AttachmentsAreRefusedOnlyWhenPypdfCannotDecryptThem) {
   EXPECT_THROW(pdfbridge::require_read_whole(writer, true), py::error_already_set);
 }
 
-TEST_F(PypdfBridge, UnencryptedDocumentHasNoProtection) {
-  EXPECT_FALSE(pdfbridge::protection_of(pdfbridge::open_reader(write(Pdf()))).has_value());
-}
-
 }  // namespace

@@ -82,7 +82,7 @@ def test_file_identifier_is_new_in_both_halves(tmp_path):
     assert len(first) == len(second) == 16
 
 
-def test_superseded_catalog_kept_by_a_signature_loses_its_xmp(tmp_path):
+def test_superseded_catalog_kept_by_a_signature_goes_with_it(tmp_path):
     # The signature's /Reference keeps an older catalog, and with it that catalog's XMP.
     document = pdf_bytes(
         catalog_extra="/AcroForm << /Fields [4 0 R] /SigFlags 3 >>",
@@ -95,10 +95,10 @@ def test_superseded_catalog_kept_by_a_signature_loses_its_xmp(tmp_path):
         ],
         pages=1)
     _, copy = clear(tmp_path, document)
-    assert b"OLD-CATALOG-CREATOR-TOOL" not in copy and b"/Metadata" not in copy
-    signature = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/AcroForm"]["/Fields"][0]["/V"]
-    assert signature["/Name"] == "SIGNER-NAME"
-    assert signature["/Reference"][0]["/Data"]["/Type"] == "/Catalog"
+    for gone in (b"OLD-CATALOG-CREATOR-TOOL", b"/Metadata", b"SIGNER-NAME", b"/Reference"):
+        assert gone not in copy, gone
+    field = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/AcroForm"]["/Fields"][0]
+    assert field["/T"] == "Signature1" and "/V" not in field
 
 
 def segment(marker, payload):

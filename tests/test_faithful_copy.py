@@ -90,3 +90,59 @@ def test_misread_document_is_still_listed(tmp_path, name):
     (tmp_path / "in.pdf").write_bytes(MISREAD[name][0]())
     result = run("in.pdf", cwd=tmp_path, input="x\n\n")
     assert result.returncode == 0, result.stderr
+
+
+# qpdf's arguments for documents whose user password is set and whose owner password is empty:
+# pypdf's empty password opens them as their owner, while a reader asks for the user password.
+OWNER_ONLY = [
+    pytest.param(["secret", "", "256"], id="aes-256"),
+    pytest.param(["secret", "", "256", "--force-R5"], id="aes-256-r5"),
+]
+
+
+def encrypted(tmp_path, qpdf_arguments):
+    plain = tmp_path / "plain.pdf"
+    plain.write_bytes(pdf_bytes(info="/Author (A) /Title (T)", pages=1))
+    subprocess.run(["qpdf", "--encrypt", *qpdf_arguments, "--allow-insecure", "--", plain, tmp_path / "in.pdf"],
+                   check=True)
+    plain.unlink()
+    return tmp_path / "in.pdf"
+
+
+@pytest.mark.parametrize("qpdf_arguments", OWNER_ONLY)
+def test_document_that_asks_for_a_password_is_not_copied_without_it(tmp_path, qpdf_arguments):
+    document = encrypted(tmp_path, qpdf_arguments).read_bytes()
+    (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 1
+    assert result.stdout.decode() == echo(tmp_path / "in.pdf") + PROMPT + DELETING.split("\n")[0] + "\n"
+    last = result.stderr.decode().splitlines()[-1]
+    assert last.startswith("pypdf.errors.FileNotDecryptedError: ") and "only as its owner" in last
+    assert (tmp_path / "in.pdf").read_bytes() == document
+    assert (tmp_path / "in_output.pdf").read_bytes() == b"an earlier copy"
+    assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
+
+    listed = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert listed.returncode == 0, listed.stderr
+    assert "/Title : T\n" in listed.stdout.decode()
+
+
+def test_document_whose_passwords_are_both_empty_is_cleared_and_stays_protected(tmp_path):
+    encrypted(tmp_path, ["", "", "256"])
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    reader = PdfReader(tmp_path / "in_output.pdf")
+    assert reader.is_encrypted and reader.trailer["/Encrypt"]["/R"] == 6
+    assert reader.metadata["/Author"] == "e"
+
+
+@pytest.mark.parametrize("before, header, expected", [
+    pytest.param(b"JUNK BEFORE THE HEADER\r\n", "%PDF-1.5", b"%PDF-1.5\n", id="bytes-before-the-header"),
+    pytest.param(b"", "zPDF-1.4", b"%PDF-1.7\n", id="damaged-header"),
+])
+def test_copy_always_starts_with_a_header(tmp_path, before, header, expected):
+    (tmp_path / "in.pdf").write_bytes(before + pdf_bytes(header=header, pages=1))
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    assert (tmp_path / "in_output.pdf").read_bytes().startswith(expected)
+    assert subprocess.run(["qpdf", "--check", tmp_path / "in_output.pdf"], capture_output=True).returncode == 0

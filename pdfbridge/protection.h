@@ -1,0 +1,38 @@
+// The protection of encrypted documents: what an input's encryption is, whether the empty
+// password opens it as a reader would, and the same protection on the copy.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+
+namespace pdfbridge {
+
+namespace py = pybind11;
+
+// How an encrypted document that opens with the empty user password is protected.
+struct Protection {
+  // pypdf's name of the algorithm: "RC4-40", "RC4-128", "AES-128", "AES-256-R5", "AES-256".
+  std::string algorithm;
+  // What a user may do with it (print, copy, change ...), as pypdf reads the flags.
+  py::object permissions;
+  // Its embedded files are encrypted under a crypt filter of their own (/EFF other than
+  // /StmF), which pypdf does not decrypt.
+  bool attachments_undecrypted = false;
+};
+
+// Returns the protection of the reader's document; nullopt when it is not encrypted. Raises
+// pypdf's FileNotDecryptedError when the empty password opened it only as its owner (an
+// AES-256 document whose owner password is empty) while readers ask for its user password: no
+// copy may open without that password. A document the empty password does not open at all is
+// not an error here: reading its objects fails.
+std::optional<Protection> protection_of(py::handle reader);
+
+// Encrypts the writer's document as `protection` says: opened with the empty user password,
+// with the same permissions and algorithm, and a new random owner password that nobody is
+// told, so that the restrictions cannot be lifted. Call after the file identifier is final:
+// the keys of RC4 and AES-128 derive from it.
+void protect(py::handle writer, const Protection& protection);
+
+}  // namespace pdfbridge

@@ -1,0 +1,76 @@
+// Walking a pypdf writer's objects from C++: the values held directly inside each object, and
+// the object numbers that references name. Used only inside the bridge.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <vector>
+
+namespace pdfbridge {
+
+namespace py = pybind11;
+
+// The number of the writer's object that `reference` (an IndirectObject, or None) names; 0 for
+// None.
+inline long object_number(py::handle reference) {
+  return reference.is_none() ? 0 : reference.attr("idnum").cast<long>();
+}
+
+// A walk over the values held directly inside the writer's objects: every dictionary and array
+// that is not an object of its own, at any depth, without recursion (documents may nest
+// thousands deep). The objects stay alive in the writer while the walk holds them borrowed.
+class Walk {
+ public:
+  Walk() {
+    py::module_ generic = py::module_::import("pypdf.generic");
+    indirect_ = type_of(generic.attr("IndirectObject"));
+    stream_ = type_of(generic.attr("StreamObject"));
+  }
+
+  bool is_reference(PyObject* value) const { return PyObject_TypeCheck(value, indirect_) != 0; }
+  bool is_stream(PyObject* value) const { return PyObject_TypeCheck(value, stream_) != 0; }
+
+  // Calls visit(container) for `object` and every dictionary or array held directly inside it,
+  // and on_reference(value) for every reference among their values. visit may change a
+  // dictionary's entries before its values are read.
+  template <typename Visit, typename OnReference>
+  void run(PyObject* object, Visit&& visit, OnReference&& on_reference) {
+    pending_.assign(1, object);
+    while (!pending_.empty()) {
+      PyObject* container = pending_.back();
+      pending_.pop_back();
+      if (PyDict_Check(container)) {
+        visit(container);
+        Py_ssize_t position = 0;
+        PyObject* key = nullptr;
+        PyObject* value = nullptr;
+        while (PyDict_Next(container, &position, &key, &value)) take(value, on_reference);
+      } else if (PyList_Check(container)) {
+        visit(container);
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(container); ++i) {
+          take(PyList_GET_ITEM(container, i), on_reference);
+        }
+      }
+    }
+  }
+
+ private:
+  static PyTypeObject* type_of(const py::object& type) {
+    return reinterpret_cast<PyTypeObject*>(type.ptr());
+  }
+
+  template <typename OnReference>
+  void take(PyObject* value, OnReference& on_reference) {
+    if (PyDict_Check(value) || PyList_Check(value)) {
+      pending_.push_back(value);
+    } else if (is_reference(value)) {
+      on_reference(value);
+    }
+  }
+
+  PyTypeObject* indirect_;
+  PyTypeObject* stream_;
+  std::vector<PyObject*> pending_;
+};
+
+}  // namespace pdfbridge
