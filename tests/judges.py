@@ -124,3 +124,15 @@ def attachment(path, name):
     """The bytes of the attached file `name` of the PDF at `path`."""
     (data,) = PdfReader(path).attachments[name]
     return data
+
+
+def assert_unsigned_copy(original, copy, signatures):
+    """Asserts that `copy` keeps none of the `signatures` of `original` nor what came with
+    them, and that its pages look as the original's do."""
+    assert pdfsig(copy) == {"fields": signatures, "unsigned": signatures, "valid": 0}
+    catalog = PdfReader(copy).trailer["/Root"]
+    assert "/Perms" not in catalog and "/DSS" not in catalog
+    assert catalog["/AcroForm"]["/SigFlags"] & 3 == 0
+    assert all("/V" not in field.get_object() for field in catalog["/AcroForm"]["/Fields"])
+    assert in_hexadecimal(Path(copy).read_bytes(), SIGNER) == []
+    assert rendered(copy) == rendered(original)

@@ -136,10 +136,14 @@ def test_document_whose_passwords_are_both_empty_is_cleared_and_stays_protected(
     assert reader.metadata["/Author"] == "e"
 
 
-@pytest.mark.parametrize("before, header, expected", [
+# What precedes a document's header, the header, and how its copy starts.
+HEADERS = [
     pytest.param(b"JUNK BEFORE THE HEADER\r\n", "%PDF-1.5", b"%PDF-1.5\n", id="bytes-before-the-header"),
     pytest.param(b"", "zPDF-1.4", b"%PDF-1.7\n", id="damaged-header"),
-])
+]
+
+
+@pytest.mark.parametrize("before, header, expected", HEADERS)
 def test_copy_always_starts_with_a_header(tmp_path, before, header, expected):
     (tmp_path / "in.pdf").write_bytes(before + pdf_bytes(header=header, pages=1))
     result = run("in.pdf", cwd=tmp_path, input="d\n\n")

@@ -7,7 +7,7 @@ import shutil
 import pytest
 from pypdf import PdfReader
 
-from judges import FIXTURES, SIGNED, SIGNER, in_hexadecimal, pdfsig, rendered, signed_note
+from judges import FIXTURES, SIGNED, SIGNER, assert_unsigned_copy, in_hexadecimal, pdfsig, signed_note
 from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, pdf_bytes, run
 
 
@@ -22,14 +22,7 @@ def test_copy_of_a_signed_document_keeps_no_signature(tmp_path, name):
     assert stdout.startswith(echo(tmp_path / name) + PROMPT + DELETING + SHOWING) and stdout.endswith(CLOSING)
     assert result.stderr.decode().splitlines().count(signed_note(signatures)) == 1
 
-    copy = tmp_path / name.replace(".pdf", "_output.pdf")
-    assert pdfsig(copy) == {"fields": signatures, "unsigned": signatures, "valid": 0}
-    catalog = PdfReader(copy).trailer["/Root"]
-    assert "/Perms" not in catalog and "/DSS" not in catalog
-    assert catalog["/AcroForm"]["/SigFlags"] & 3 == 0
-    assert all("/V" not in field.get_object() for field in catalog["/AcroForm"]["/Fields"])
-    assert in_hexadecimal(copy.read_bytes(), SIGNER) == []
-    assert rendered(copy) == rendered(tmp_path / name)
+    assert_unsigned_copy(tmp_path / name, tmp_path / name.replace(".pdf", "_output.pdf"), signatures)
 
 
 def test_certificates_show_in_the_input_as_the_check_above_would_see_them():
