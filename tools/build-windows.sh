@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Windows console tool on Debian: cross-compiled with MinGW-w64 against the official
-# CPython 3.11 for Windows, then the portable folder build-windows/pdf-docinfo/ and its zip
-# build-windows/pdf-docinfo-<version>-win64.zip.
+# CPython 3.11 for Windows, then the portable folder build-windows/pdf-docinfo/, its zip
+# build-windows/pdf-docinfo-<version>-win64.zip and the installer of it,
+# build-windows/pdf-docinfo-<version>-win64.msi (per user, made with msitools' wixl).
 #
 # Installs the Debian packages it needs and fetches the artifacts pinned in
 # requirements/windows.txt when they are missing (into build-windows/deps/), and checks every
 # artifact against its pinned hash, fetched now or earlier. Safe to repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh g++-mingw-w64-x86-64-posix maven
+bash tools/deps.sh g++-mingw-w64-x86-64-posix maven wixl msitools
 
 pins=requirements/windows.txt
 deps=build-windows/deps
@@ -83,3 +84,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.
 /usr/bin/python3.11 tools/windows_folder.py --exe build-windows/pdf-docinfo.exe \
   --cpython "$deps/cpython" --wheels "$deps/wheels" --licenses "$licenses" \
   --out build-windows/pdf-docinfo --zip "build-windows/pdf-docinfo-$version-win64.zip"
+
+# The installer of the same folder: the WiX source names its files relative to build-windows/.
+/usr/bin/python3.11 tools/windows_msi.py --folder build-windows/pdf-docinfo --version "$version" \
+  --out build-windows/pdf-docinfo.wxs
+(cd build-windows && wixl -a x64 -o "pdf-docinfo-$version-win64.msi" pdf-docinfo.wxs)
+echo "build-windows/pdf-docinfo-$version-win64.msi"

@@ -1,0 +1,125 @@
+"""The Windows installer under Wine, as a user without administrator rights meets it: msiexec
+installs the folder under %LOCALAPPDATA%\\Programs with a Start-menu entry, a desktop shortcut
+and a "Send to" entry, the installed tool runs the dialogue, and an uninstall removes every file
+and shortcut it made."""
+
+import glob
+import subprocess
+
+import pexpect
+import pytest
+from pypdf import PdfReader
+
+from tool import CLOSING, PROMPT, SHOWING, pdf_bytes
+from wine import BUILD, FOLDER, crlf, echo, run, stop_wine, wine_env
+
+(MSI,) = glob.glob(str(BUILD / "pdf-docinfo-*-win64.msi"))
+SHORTCUTS = ["AppData/Roaming/Microsoft/Windows/Start Menu/Programs/pdf-docinfo.lnk", "Desktop/pdf-docinfo.lnk",
+             "AppData/Roaming/Microsoft/Windows/SendTo/pdf-docinfo.lnk"]
+INSTALLED = "AppData/Local/Programs/pdf-docinfo"
+
+
+class Installation:
+    """The package installed by msiexec into a Wine prefix of its own, for a user whose home
+    (where Wine keeps the desktop) is a scratch directory."""
+
+    def __init__(self, base):
+        self.prefix = base / "prefix"
+        home = base / "home"
+        (home / "Desktop").mkdir(parents=True)
+        # No menu entries on this machine for what is installed in the prefix.
+        self.env = wine_env(self.prefix, HOME=str(home),
+                            WINEDLLOVERRIDES=wine_env()["WINEDLLOVERRIDES"] + ";winemenubuilder.exe=d")
+        # Made with that home, so that its desktop is there.
+        quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        subprocess.run(["wineserver", "-p"], env=self.env, **quiet)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, timeout=600, check=True, **quiet)
+        (self.user,) = [p for p in (self.prefix / "drive_c/users").iterdir() if p.name != "Public"]
+
+    def msiexec(self, *args):
+        return subprocess.run(["wine", "msiexec", *args, "/qn"], env=self.env, capture_output=True, timeout=300)
+
+    def programs(self):
+        """The names in the system's list of programs (what "Apps" or "Programs and Features"
+        shows, and uninstalls from)."""
+        done = subprocess.run(["wine", "uninstaller", "--list"], env=self.env, capture_output=True, text=True,
+                              timeout=120)
+        return [line.split("|||")[-1] for line in done.stdout.splitlines()]
+
+    @property
+    def tool(self):
+        return self.user / INSTALLED / "pdf-docinfo.exe"
+
+
+@pytest.fixture(scope="module")
+def installed(tmp_path_factory):
+    installation = Installation(tmp_path_factory.mktemp("installer"))
+    result = installation.msiexec("/i", MSI)
+    assert result.returncode == 0, result.stderr
+    yield installation
+    stop_wine(installation.prefix)
+
+
+def files_under(folder):
+    return sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file())
+
+
+def test_asks_for_no_administrator_rights():
+    summary = subprocess.run(["msiinfo", "suminfo", MSI], capture_output=True, text=True, check=True).stdout
+    (word_count,) = [int(line.split()[1]) for line in summary.splitlines() if line.startswith("Source:")]
+    assert word_count & 8, "the package asks for elevation"
+
+
+def test_installs_the_folder_and_its_shortcuts_for_the_user(installed):
+    assert files_under(installed.user / INSTALLED) == files_under(FOLDER)
+    for relative in (INSTALLED + "/pdf-docinfo.exe", INSTALLED + "/runtime/python311.zip"):
+        assert (installed.user / relative).read_bytes() == (FOLDER / relative[len(INSTALLED) + 1:]).read_bytes()
+    target = windows_path_of(installed, installed.tool).encode()
+    for shortcut in SHORTCUTS:
+        assert target in (installed.user / shortcut).read_bytes(), shortcut
+    assert "pdf-docinfo" in installed.programs()
+
+
+def windows_path_of(installed, path):
+    """How Windows programs in the prefix name `path` under its drive C:."""
+    return "C:\\" + str(path.relative_to(installed.prefix / "drive_c")).replace("/", "\\")
+
+
+def test_installed_tool_lists_and_clears(installed, tmp_path):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    shown = run("report.pdf", cwd=tmp_path, input="x\n\n", env=installed.env, tool=installed.tool)
+    assert (shown.returncode, shown.stderr) == (0, b"")
+    assert shown.stdout.decode() == (echo(tmp_path / "report.pdf") + PROMPT
+                                     + crlf(SHOWING + "/Author : Someone\n/Title : T\n" + CLOSING))
+    cleared = run("report.pdf", cwd=tmp_path, input="d\n\n", env=installed.env, tool=installed.tool)
+    assert (cleared.returncode, cleared.stderr) == (0, b"")
+    assert PdfReader(tmp_path / "report_output.pdf").metadata["/Author"] == "e"
+
+
+def test_installed_tool_waits_after_a_failure_in_a_window_of_its_own(installed, tmp_path):
+    # As a drop on the desktop shortcut or "Send to" starts it: alone in a console window.
+    (tmp_path / "broken.pdf").write_bytes(b"%PDF-1.4\nthis is not a document\n")
+    child = pexpect.spawn("wine", [windows_path_of(installed, installed.tool), "broken.pdf"], cwd=str(tmp_path),
+                          env=dict(installed.env, LANG="C.UTF-8"), timeout=60, encoding="utf-8",
+                          dimensions=(50, 300))
+    child.expect_exact("display metadata):")
+    child.send("x\r")
+    child.expect_exact("pypdf.errors.")
+    child.expect_exact(CLOSING.strip())
+    assert child.isalive()
+    child.send("\r")
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 1
+
+
+def test_uninstall_removes_every_file_and_shortcut(installed):
+    # Last: the module's installation goes.
+    result = installed.msiexec("/x", MSI)
+    assert result.returncode == 0, result.stderr
+    assert not (installed.user / INSTALLED).exists()
+    assert [s for s in SHORTCUTS if (installed.user / s).exists()] == []
+    assert "pdf-docinfo" not in installed.programs()
+    registry = subprocess.run(["wine", "reg", "query", "HKCU\\Software\\pdf-docinfo"], env=installed.env,
+                              capture_output=True, timeout=120)
+    assert registry.returncode != 0
