@@ -8,6 +8,12 @@ if(NOT EXISTS "${PDF_DOCINFO_PORTABLE_CPYTHON}/include/python3.11/Python.h"
                       "build with tools/build-portable.sh, which fetches and unpacks it")
 endif()
 
+# A position-independent executable, as distributions build theirs: the code is a little glue
+# around libpython, which is position-independent already, so it costs nothing measurable.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
+
 target_link_libraries(embedded_python INTERFACE pybind11::headers
                       ${PDF_DOCINFO_PORTABLE_CPYTHON}/libpython3.11.so.1.0)
 target_include_directories(embedded_python SYSTEM INTERFACE ${PDF_DOCINFO_PORTABLE_CPYTHON}/include/python3.11)

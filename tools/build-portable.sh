@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the portable Linux tool for x86-64 and arm64 on Debian: compiled with zig's C++ compiler
 # for glibc 2.17 (x86-64) and 2.27 (arm64) against CPython 3.11 built for Linux, then for each
-# architecture the folder build-portable/<arch>/dist/pdf-docinfo/ and the tarball
-# build-portable/pdf-docinfo-<version>-linux-<arch>.tar.xz.
+# architecture the folder build-portable/<arch>/dist/pdf-docinfo/, the tarball
+# build-portable/pdf-docinfo-<version>-linux-<arch>.tar.xz, and the packages that install the
+# folder for every glibc distribution: build-portable/pdf-docinfo_<version>-1_<amd64|arm64>.deb
+# and build-portable/pdf-docinfo-<version>-1.<x86_64|aarch64>.rpm.
 #
 # Installs the Debian packages it needs, fetches the artifacts pinned in
 # requirements/portable.txt and the compiler pinned in requirements/zig.txt when they are
@@ -10,7 +12,7 @@
 # or earlier. Safe to repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh maven xz-utils
+bash tools/deps.sh maven xz-utils rpm binutils-aarch64-linux-gnu
 
 pins=requirements/portable.txt
 deps=build-portable/deps
@@ -108,4 +110,6 @@ for arch in x86_64 aarch64; do
   tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@1767225600 --mode=go-w \
     -C "build-portable/$arch/dist" -cJf "$tarball" pdf-docinfo
   echo "$tarball"
+  /usr/bin/python3.11 tools/linux_packages.py --folder "build-portable/$arch/dist/pdf-docinfo" \
+    --arch "$arch" --version "$version" --out build-portable
 done

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the portable Linux tool (tools/build-portable.sh) and runs its suite (tests/portable):
-# the x86-64 tarball unpacked inside a Debian 11 and a Debian 13 root, and a short set of the
-# arm64 tarball under qemu-user with a Debian 11 arm64 root's libraries. The roots are made
-# once with debootstrap from this machine's Debian mirror and kept outside the clone
-# (PDF_DOCINFO_CHROOTS, /var/cache/pdf-docinfo/chroots by default), so a second run takes
-# seconds. Needs root (chroot, mounts).
+# Builds the portable Linux tool and its packages (tools/build-portable.sh) and runs their suite
+# (tests/portable): the x86-64 tarball unpacked inside a Debian 11 and a Debian 13 root, and a
+# short set of the arm64 tarball under qemu-user with a Debian 11 arm64 root's libraries; the
+# .deb installed with apt-get in Debian 11, 12 and 13 roots, the arm64 .deb and the .rpm
+# packages unpacked and run, lintian and rpmlint. The roots are made once with debootstrap from
+# this machine's Debian mirror and kept outside the clone (PDF_DOCINFO_CHROOTS,
+# /var/cache/pdf-docinfo/chroots by default), so a second run takes seconds. Needs root
+# (chroot, mounts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-portable.sh
-bash tools/deps.sh debootstrap qemu-user qpdf desktop-file-utils
+bash tools/deps.sh debootstrap qemu-user qpdf desktop-file-utils lintian rpm rpmlint cpio
 
 cache=${PDF_DOCINFO_CHROOTS:-/var/cache/pdf-docinfo/chroots}
 mkdir -p "$cache"
@@ -27,6 +29,7 @@ root() {
   fi
 }
 root bullseye bullseye
+root bookworm bookworm
 root trixie trixie
 root arm64-bullseye --arch=arm64 --foreign bullseye
 
@@ -37,14 +40,18 @@ cleanup() {
 }
 trap cleanup EXIT
 targets=()
-for name in bullseye trixie; do
+package_roots=()
+for name in bullseye bookworm trixie; do
   dir=$cache/$name
-  rm -rf "$dir/opt/pdf-docinfo"
-  mkdir -p "$dir/opt"
-  tar -xJf "build-portable/pdf-docinfo-$version-linux-x86_64.tar.xz" -C "$dir/opt"
   # The loader needs /proc for $ORIGIN; the tests' files are under the host's /tmp.
   mount -t proc proc "$dir/proc" && mounted+=("$dir/proc")
   mount --bind /tmp "$dir/tmp" && mounted+=("$dir/tmp")
+  package_roots+=("debian-$name=$dir")
+  # The tarball's suite runs in the oldest and the newest.
+  [ "$name" != bookworm ] || continue
+  rm -rf "$dir/opt/pdf-docinfo"
+  mkdir -p "$dir/opt"
+  tar -xJf "build-portable/pdf-docinfo-$version-linux-x86_64.tar.xz" -C "$dir/opt"
   targets+=("debian-$name=chroot:$dir")
 done
 arm64=build-portable/test/aarch64
@@ -53,4 +60,4 @@ mkdir -p "$arm64"
 tar -xJf "build-portable/pdf-docinfo-$version-linux-aarch64.tar.xz" -C "$arm64"
 targets+=("arm64-qemu=qemu:$cache/arm64-bullseye:$PWD/$arm64/pdf-docinfo/pdf-docinfo")
 
-DOCINFO_TARGETS="${targets[*]}" build-portable/dev/bin/python -m pytest -p no:cacheprovider tests/portable "$@"
+DOCINFO_TARGETS="${targets[*]}" DOCINFO_PACKAGE_ROOTS="${package_roots[*]}" build-portable/dev/bin/python -m pytest -p no:cacheprovider tests/portable "$@"

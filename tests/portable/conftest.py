@@ -1,6 +1,6 @@
 import pytest
 
-from distro import targets
+from distro import package_roots, targets
 
 
 def pytest_sessionstart(session):
@@ -13,6 +13,11 @@ def pytest_generate_tests(metafunc):
     if "target" in metafunc.fixturenames:
         chosen = [t for t in targets() if t.kind == "chroot" or "anywhere" in metafunc.fixturenames]
         metafunc.parametrize("target", chosen, ids=[t.name for t in chosen])
+    # The packages are installed once per root, for the tests of a module.
+    if "package_root" in metafunc.fixturenames:
+        roots = package_roots()
+        metafunc.parametrize("package_root", [path for _, path in roots], ids=[name for name, _ in roots],
+                             scope="module")
 
 
 @pytest.fixture

@@ -53,3 +53,16 @@ def targets():
         kind, path, *tool = place.split(":")
         found.append(Target(name, kind, Path(path), tool[0] if tool else INSIDE))
     return found
+
+
+def package_roots():
+    """The Debian roots tools/test-portable.sh prepared for installing the packages, oldest
+    first: "name=path" separated by spaces."""
+    return [(name, Path(path)) for name, path in
+            (item.split("=", 1) for item in os.environ.get("DOCINFO_PACKAGE_ROOTS", "").split())]
+
+
+def arm64_root():
+    """The arm64 Debian root whose libraries qemu gives arm64 programs."""
+    (root,) = [t.path for t in targets() if t.kind == "qemu"]
+    return root

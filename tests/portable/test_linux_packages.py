@@ -1,0 +1,198 @@
+"""The Linux packages of the portable folder, where users install them: the .deb installed with
+apt-get in Debian 11, 12 and 13 roots (the installed tool lists and clears, its desktop entry is
+valid, a purge leaves no file behind); the arm64 .deb and the .rpm packages unpacked and run
+(under qemu, and inside a Debian root); their metadata, file lists, modes and scripts; lintian
+and rpmlint."""
+
+import os
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+from pypdf import PdfReader
+
+from distro import BUILD, ROOT, arm64_root, package_roots
+from tool import CLOSING, DELETING, FAILURE_LINE, NO_ARGUMENT, PROMPT, SHOWING, echo, listing, pdf_bytes
+
+DEBS = {arch: next(BUILD.glob(f"pdf-docinfo_*_{arch}.deb"), None) for arch in ("amd64", "arm64")}
+RPMS = {arch: next(BUILD.glob(f"pdf-docinfo-*.{arch}.rpm"), None) for arch in ("x86_64", "aarch64")}
+# What every distribution has, and nothing of Python.
+DEPENDS = {"amd64": "libc6 (>= 2.17), libbz2-1.0, libuuid1, zlib1g", "arm64": "libc6 (>= 2.27), libbz2-1.0, zlib1g"}
+PATH = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+CLEARED = listing([("/Author", "e"), ("/Title", "")])
+
+
+def in_root(root, *command, cwd="/", input=b""):
+    """Runs `command` inside the Debian root `root` with a bare environment."""
+    return subprocess.run(["chroot", str(root), "/usr/bin/env", "-i", "-C", str(cwd), PATH, "HOME=/root",
+                           "DEBIAN_FRONTEND=noninteractive", *map(str, command)],
+                          input=input, capture_output=True, timeout=300)
+
+
+def short_set(run, tmp_path):
+    """The tool as a user first meets it: no argument, a listing, a clearing, a failure. `run`
+    runs the installed tool with arguments, in a directory, with input."""
+    result = run([], tmp_path, b"")
+    assert (result.returncode, result.stdout, result.stderr) == (0, NO_ARGUMENT.encode(), b"")
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes(info="/Author (A) /Title (T)", pages=2))
+    shown = run(["report.pdf"], tmp_path, b"x\n\n")
+    assert (shown.returncode, shown.stderr) == (0, b"")
+    assert shown.stdout.decode() == (echo(tmp_path / "report.pdf") + PROMPT + SHOWING
+                                     + listing([("/Author", "A"), ("/Title", "T")]) + CLOSING)
+    cleared = run(["report.pdf"], tmp_path, b"d\n\n")
+    assert (cleared.returncode, cleared.stderr) == (0, b"")
+    assert cleared.stdout.decode().endswith(DELETING + SHOWING + CLEARED + CLOSING)
+    assert len(PdfReader(tmp_path / "report_output.pdf").pages) == 2
+    (tmp_path / "broken.pdf").write_bytes(b"not a PDF")
+    failed = run(["broken.pdf"], tmp_path, b"x\n\n")
+    assert failed.returncode == 1
+    assert FAILURE_LINE.match(failed.stderr.decode().splitlines()[-1])
+
+
+def deb_files(deb):
+    """The paths a .deb installs, as dpkg-deb lists them, relative to / ("" for / itself)."""
+    listed = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True, check=True).stdout
+    return sorted(re.sub(r" -> .*$", "", line.split(None, 5)[5]).removeprefix("./").rstrip("/")
+                  for line in listed.splitlines())
+
+
+def normalized(paths, tag):
+    """`paths` without the architecture's name in the extension modules' file names."""
+    return sorted(p.replace(f"-{tag}-linux-gnu.so", "-ARCH-linux-gnu.so") for p in paths)
+
+
+@pytest.fixture(scope="module")
+def installed(package_root, tmp_path_factory):
+    """The amd64 .deb installed with apt-get in a Debian root; yields the root and the files
+    dpkg says the package holds. Purged at the end, whatever the tests did."""
+    work = tmp_path_factory.mktemp("deb")
+    deb = shutil.copy(DEBS["amd64"], work)
+    in_root(package_root, "dpkg", "--purge", "pdf-docinfo")  # what an interrupted run left
+    result = in_root(package_root, "apt-get", "install", "-y", "--no-install-recommends", deb)
+    assert result.returncode == 0, result.stdout.decode() + result.stderr.decode()
+    files = in_root(package_root, "dpkg", "-L", "pdf-docinfo").stdout.decode().split("\n")
+    yield package_root, [f for f in files if f]
+    in_root(package_root, "dpkg", "--purge", "pdf-docinfo")
+
+
+def test_apt_installs_the_tool_where_every_user_finds_it(installed, tmp_path):
+    root, files = installed
+    for path in ("/usr/bin/pdf-docinfo", "/usr/lib/pdf-docinfo/pdf-docinfo", "/usr/share/man/man1/pdf-docinfo.1.gz",
+                 "/usr/share/applications/pdf-docinfo.desktop", "/usr/share/doc/pdf-docinfo/copyright"):
+        assert path in files
+    assert os.readlink(root / "usr/bin/pdf-docinfo") == "../lib/pdf-docinfo/pdf-docinfo"
+    short_set(lambda args, cwd, stdin: in_root(root, "pdf-docinfo", *args, cwd=cwd, input=stdin), tmp_path)
+
+
+def test_desktop_entry_is_valid(installed):
+    root, _ = installed
+    entry = root / "usr/share/applications/pdf-docinfo.desktop"
+    done = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+    assert (done.returncode, done.stdout) == (0, "")
+    assert "Exec=pdf-docinfo %f" in entry.read_text()
+
+
+def test_purge_leaves_no_file_of_the_package(installed):
+    root, files = installed
+    result = in_root(root, "apt-get", "purge", "-y", "pdf-docinfo")
+    assert result.returncode == 0, result.stderr
+    left = [f for f in files if os.path.lexists(root / f.lstrip("/")) and not (root / f.lstrip("/")).is_dir()]
+    assert left == []
+    for directory in ("usr/lib/pdf-docinfo", "usr/share/doc/pdf-docinfo"):
+        assert not (root / directory).exists()
+
+
+@pytest.mark.parametrize("arch, tag", [("amd64", "x86_64"), ("arm64", "aarch64")])
+def test_deb_metadata_and_files(arch, tag):
+    fields = subprocess.run(["dpkg-deb", "--field", DEBS[arch]], capture_output=True, text=True,
+                            check=True).stdout
+    assert f"Architecture: {arch}\n" in fields
+    assert f"Depends: {DEPENDS[arch]}\n" in fields
+    assert "Version: 0.1.0-1\n" in fields and "python" not in fields.split("Description:")[0].lower()
+    files = normalized(deb_files(DEBS[arch]), tag)
+
+    def common(paths):
+        # Not the uuid module, which the arm64 runtime does without, nor pycryptodome's
+        # processor-specific ones (AES-NI, ARMv8).
+        return [p for p in paths if "/_uuid." not in p and not re.search(r"/Crypto/.*\.abi3\.so$", p)]
+
+    # The same files for both architectures.
+    assert common(files) == common(normalized(deb_files(DEBS["amd64"]), "x86_64"))
+    assert "usr/bin/pdf-docinfo" in files and "usr/lib/pdf-docinfo/install.sh" not in files
+
+
+def test_arm64_deb_runs_under_qemu(tmp_path):
+    unpacked = tmp_path / "unpacked"
+    subprocess.run(["dpkg-deb", "-x", DEBS["arm64"], unpacked], check=True)
+    tool = unpacked / "usr/bin/pdf-docinfo"
+    work = tmp_path / "work"
+    work.mkdir()
+    short_set(lambda args, cwd, stdin: subprocess.run(
+        ["env", "-i", "PATH=/usr/bin:/bin", "qemu-aarch64", "-L", str(arm64_root()), str(tool), *args],
+        cwd=cwd, input=stdin, capture_output=True, timeout=300), work)
+
+
+def rpm_query(rpm, *what):
+    return subprocess.run(["rpm", "-qp", *what, rpm], capture_output=True, text=True, check=True).stdout
+
+
+@pytest.mark.parametrize("arch, debian_arch", [("x86_64", "amd64"), ("aarch64", "arm64")])
+def test_rpm_files_modes_and_scripts(arch, debian_arch):
+    rpm = RPMS[arch]
+    assert rpm_query(rpm, "--scripts") == ""
+    assert rpm_query(rpm, "--queryformat", "%{NAME} %{VERSION} %{RELEASE} %{ARCH}") == f"pdf-docinfo 0.1.0 1 {arch}"
+    requires = rpm_query(rpm, "--requires").split("\n")
+    assert not [r for r in requires if re.search(r"python|libffi", r, re.I)]
+    # The same files as the .deb, but each format's own documents.
+    dump = [line.split() for line in rpm_query(rpm, "--dump").splitlines()]
+    paths = sorted(line[0].lstrip("/") for line in dump)
+    debian_only = ("usr/share/doc/pdf-docinfo/copyright", "usr/share/doc/pdf-docinfo/changelog.Debian.gz",
+                   "usr/share/lintian")
+    deb = [p for p in deb_files(DEBS[debian_arch]) if not p.startswith(debian_only)]
+    ours = [p for p in paths if not p.startswith(("usr/share/licenses/pdf-docinfo", "usr/share/doc/pdf-docinfo/"))]
+    assert set(ours) <= set(deb) and set(deb) - set(ours) <= {"", "usr", "usr/bin", "usr/lib", "usr/share",
+                                                              "usr/share/applications", "usr/share/doc",
+                                                              "usr/share/man", "usr/share/man/man1"}
+    assert "usr/share/licenses/pdf-docinfo/pdf-docinfo.txt" in paths
+    # Modes: the program 0755, every other file 0644 (shared objects too), owned by root.
+    for path, _, _, _, mode, owner, group, *_ in dump:
+        kind = int(mode, 8) & 0o170000
+        if kind == 0o100000:
+            expected = 0o755 if path == "/usr/lib/pdf-docinfo/pdf-docinfo" else 0o644
+            assert int(mode, 8) & 0o7777 == expected, path
+        assert (owner, group) == ("root", "root"), path
+
+
+@pytest.mark.parametrize("arch", ["x86_64", "aarch64"])
+def test_rpm_tree_runs(arch, tmp_path):
+    # Unpacked as rpm would install it, in a Debian root (x86-64) or under qemu (arm64).
+    root = package_roots()[0][1] if arch == "x86_64" else None
+    base = Path(root, "opt") if root else tmp_path
+    tree = base / f"rpm-tree-{arch}"
+    shutil.rmtree(tree, ignore_errors=True)
+    tree.mkdir(parents=True)
+    subprocess.run(f"rpm2cpio '{RPMS[arch]}' | cpio -idm --quiet", shell=True, cwd=tree, check=True)
+    work = tmp_path / "work"
+    work.mkdir()
+    try:
+        if root:
+            short_set(lambda args, cwd, stdin: in_root(root, f"/opt/{tree.name}/usr/bin/pdf-docinfo", *args,
+                                                       cwd=cwd, input=stdin), work)
+        else:
+            short_set(lambda args, cwd, stdin: subprocess.run(
+                ["env", "-i", "PATH=/usr/bin:/bin", "qemu-aarch64", "-L", str(arm64_root()),
+                 str(tree / "usr/bin/pdf-docinfo"), *args], cwd=cwd, input=stdin, capture_output=True, timeout=300),
+                work)
+    finally:
+        shutil.rmtree(tree)
+
+
+def test_lintian_and_rpmlint_find_nothing_unexplained():
+    for deb in DEBS.values():
+        done = subprocess.run(["lintian", "--fail-on", "error,warning", deb], capture_output=True, text=True)
+        assert done.returncode == 0, done.stdout
+    done = subprocess.run(["rpmlint", "-c", ROOT / "packaging/linux/rpmlint.toml", *RPMS.values()],
+                          capture_output=True, text=True)
+    assert re.findall(r"^.*: [EW]: .*$", done.stdout, re.M) == []
