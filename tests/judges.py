@@ -9,6 +9,8 @@ from pathlib import Path
 
 from pypdf import PdfReader
 
+import verapdf
+
 FIXTURES = Path(__file__).resolve().parent / "fixtures"
 
 # Documents that declare conformance (tests/fixtures/make.py made them), with the veraPDF
@@ -136,3 +138,15 @@ def assert_unsigned_copy(original, copy, signatures):
     assert all("/V" not in field.get_object() for field in catalog["/AcroForm"]["/Fields"])
     assert in_hexadecimal(Path(copy).read_bytes(), SIGNER) == []
     assert rendered(copy) == rendered(original)
+
+
+def assert_conforming_copies(directory):
+    """Asserts that the copies in `directory` of every CONFORMING document pass veraPDF for
+    the document's flavours, that their XMP holds only identification, and that the invoice's
+    copy names its invoice."""
+    files = [(flavour, directory / name.replace(".pdf", "_output.pdf"))
+             for name, flavours in CONFORMING.items() for flavour in flavours]
+    assert dict(zip(files, verapdf.validate(files))) == {f: "ok" for f in files}
+    for name in CONFORMING:
+        assert describing_statements(catalog_xmp(directory / name.replace(".pdf", "_output.pdf"))) == [], name
+    assert identification(catalog_xmp(directory / "factur-x_output.pdf"), FACTUR_X) == INVOICE_IDENTIFICATION

@@ -7,9 +7,7 @@ import shutil
 
 import pytest
 
-import verapdf
-from judges import (CONFORMING, FACTUR_X, FIXTURES, INVOICE_IDENTIFICATION, SIGNED, assert_unsigned_copy,
-                    catalog_xmp, describing_statements, identification, signed_note)
+from judges import CONFORMING, FIXTURES, SIGNED, assert_conforming_copies, assert_unsigned_copy, signed_note
 from test_faithful_copy import HEADERS, OWNER_ONLY, encrypted
 from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, pdf_bytes
 
@@ -19,12 +17,7 @@ def test_conforming_documents_give_conforming_copies(target, anywhere, tmp_path)
         shutil.copy(FIXTURES / name, tmp_path / name)
         result = target.run(name, cwd=tmp_path, input="d\n\n")
         assert result.returncode == 0, (name, result.stderr)
-    files = [(flavour, tmp_path / name.replace(".pdf", "_output.pdf"))
-             for name, flavours in CONFORMING.items() for flavour in flavours]
-    assert dict(zip(files, verapdf.validate(files))) == {f: "ok" for f in files}
-    for name in CONFORMING:
-        assert describing_statements(catalog_xmp(tmp_path / name.replace(".pdf", "_output.pdf"))) == [], name
-    assert identification(catalog_xmp(tmp_path / "factur-x_output.pdf"), FACTUR_X) == INVOICE_IDENTIFICATION
+    assert_conforming_copies(tmp_path)
 
 
 @pytest.mark.parametrize("name", SIGNED)
