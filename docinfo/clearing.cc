@@ -83,8 +83,9 @@ size_t write_cleared_copy(py::handle full_path) {
   const pdfbridge::Unsigned unsigned_copy = pdfbridge::remove_signatures(pdf_output);
   pdfbridge::renew_file_identifier(pdf_output);
   if (info_held_objects || removed || unsigned_copy.removed) pdfbridge::drop_unreferenced(pdf_output);
-  if (const auto packet = conformance_packet(conformance, entries_of(pdf_output))) {
-    pdfbridge::set_catalog_xmp(pdf_output, *packet);
+  // The copy's entries are read again only for a document that declares something.
+  if (!conformance.identification.empty()) {
+    pdfbridge::set_catalog_xmp(pdf_output, *conformance_packet(conformance, entries_of(pdf_output)));
   }
   // The copy keeps the input's protection: it opens wherever the input opens, with the same
   // restrictions, and nobody can lift them.

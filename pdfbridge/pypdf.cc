@@ -186,13 +186,7 @@ void require_read_whole(py::handle writer, bool attachments_undecrypted) {
   py::list objects = writer.attr("_objects");
   const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
   Walk walk;
-  // The writer's object a value stands for: itself, or the object a reference names (nullptr
-  // for a reference to nothing).
-  const auto resolve = [&](PyObject* value) -> PyObject* {
-    if (!walk.is_reference(value)) return value;
-    const long number = object_number(value);
-    return number >= 1 && number <= count ? PyList_GET_ITEM(objects.ptr(), number - 1) : nullptr;
-  };
+  const auto resolve = [&](PyObject* value) { return walk.resolve(objects.ptr(), value); };
   const auto name_text = [](PyObject* name) { return py::repr(name).cast<std::string>(); };
 
   const auto visit = [&](PyObject* container) {

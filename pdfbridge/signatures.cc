@@ -27,13 +27,7 @@ Unsigned remove_signatures(py::handle writer) {
   py::list objects = writer.attr("_objects");
   const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
   Walk walk;
-  // The writer's object a value stands for: itself, or the object a reference names (nullptr
-  // for a reference to nothing).
-  const auto resolve = [&](PyObject* value) -> PyObject* {
-    if (value == nullptr || !walk.is_reference(value)) return value;
-    const long number = object_number(value);
-    return number >= 1 && number <= count ? PyList_GET_ITEM(objects.ptr(), number - 1) : nullptr;
-  };
+  const auto resolve = [&](PyObject* value) { return walk.resolve(objects.ptr(), value); };
   // A field's type: its own /FT, or the one it inherits from its ancestors.
   const auto field_type = [&](PyObject* field) -> PyObject* {
     for (int depth = 0; field != nullptr && PyDict_Check(field) && depth < kMostParents; ++depth) {

@@ -30,6 +30,15 @@ class Walk {
   bool is_reference(PyObject* value) const { return PyObject_TypeCheck(value, indirect_) != 0; }
   bool is_stream(PyObject* value) const { return PyObject_TypeCheck(value, stream_) != 0; }
 
+  // The writer's object that `value` stands for: itself, or the object among `objects` (the
+  // writer's list of objects) that a reference names; nullptr for nullptr and for a reference
+  // to nothing.
+  PyObject* resolve(PyObject* objects, PyObject* value) const {
+    if (value == nullptr || !is_reference(value)) return value;
+    const long number = object_number(value);
+    return number >= 1 && number <= PyList_GET_SIZE(objects) ? PyList_GET_ITEM(objects, number - 1) : nullptr;
+  }
+
   // Calls visit(container) for `object` and every dictionary or array held directly inside it,
   // and on_reference(value) for every reference among their values. visit may change a
   // dictionary's entries before its values are read.

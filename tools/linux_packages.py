@@ -153,8 +153,9 @@ def rpm(folder, arch, version, out):
         work = Path(work)
         staged = work / "staged"
         stage(folder, arch, staged, "licenses")
-        spec = work / "pdf-docinfo.spec"
-        spec.write_text(f"""\
+        # rpmbuild's build recipe: the package's fields, the staged files and their list.
+        recipe = work / "pdf-docinfo.rpmbuild"
+        recipe.write_text(f"""\
 Name: pdf-docinfo
 Version: {version}
 Release: {RELEASE}
@@ -196,7 +197,7 @@ cp -a {staged}/. %{{buildroot}}/
         # reads from the binaries, as every RPM distribution names them.
         built = subprocess.run(["rpmbuild", "-bb", "--target", rpm_arch, "--define", f"_topdir {work / 'top'}",
                                 "--define", "use_source_date_epoch_as_buildtime 1",
-                                "--define", "clamp_mtime_to_source_date_epoch 1", spec],
+                                "--define", "clamp_mtime_to_source_date_epoch 1", recipe],
                                capture_output=True, text=True, env=dict(os.environ, SOURCE_DATE_EPOCH=str(EPOCH)))
         if built.returncode != 0:
             sys.exit(f"rpmbuild failed:\n{built.stdout}{built.stderr}")

@@ -136,9 +136,10 @@ def test_user_python_setup_changes_nothing(tmp_path):
     assert not (tmp_path / "planted-ran").exists()
 
 
-def console(tmp_path, *command):
-    """The tool in a console window of Wine's (a terminal stands for the window)."""
-    return pexpect.spawn("wine", list(command), cwd=str(tmp_path), env=wine_env(LANG="C.UTF-8"),
+def console(tmp_path, *command, env=None):
+    """The tool in a console window of Wine's (a terminal stands for the window), in the
+    suite's prefix or as `env` says."""
+    return pexpect.spawn("wine", list(command), cwd=str(tmp_path), env=dict(env or wine_env(), LANG="C.UTF-8"),
                          timeout=60, encoding="utf-8", dimensions=(50, 300))
 
 

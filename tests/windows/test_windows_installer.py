@@ -10,6 +10,7 @@ import pexpect
 import pytest
 from pypdf import PdfReader
 
+from test_windows_dialogue import console
 from tool import CLOSING, PROMPT, SHOWING, pdf_bytes
 from wine import BUILD, FOLDER, crlf, echo, run, stop_wine, wine_env
 
@@ -99,9 +100,7 @@ def test_installed_tool_lists_and_clears(installed, tmp_path):
 def test_installed_tool_waits_after_a_failure_in_a_window_of_its_own(installed, tmp_path):
     # As a drop on the desktop shortcut or "Send to" starts it: alone in a console window.
     (tmp_path / "broken.pdf").write_bytes(b"%PDF-1.4\nthis is not a document\n")
-    child = pexpect.spawn("wine", [windows_path_of(installed, installed.tool), "broken.pdf"], cwd=str(tmp_path),
-                          env=dict(installed.env, LANG="C.UTF-8"), timeout=60, encoding="utf-8",
-                          dimensions=(50, 300))
+    child = console(tmp_path, windows_path_of(installed, installed.tool), "broken.pdf", env=installed.env)
     child.expect_exact("display metadata):")
     child.send("x\r")
     child.expect_exact("pypdf.errors.")
