@@ -10,6 +10,7 @@
 #include "docinfo/jpeg.h"
 #include "docinfo/listing.h"
 #include "docinfo/output_copy.h"
+#include "docinfo/xfa.h"
 #include "pdfbridge/protection.h"
 #include "pdfbridge/pypdf.h"
 #include "pdfbridge/signatures.h"
@@ -25,6 +26,30 @@ namespace {
 // readers draw their own).
 const std::vector<std::string> kDescribingEntries = {
     "/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName", "/PTEX.InfoDict", "/Thumb"};
+
+// The whole document information of each part of a merged document (author, title, company,
+// tools, dates), which the tool that combined the files leaves in the part's structure element
+// (/S /Part or /Document), where outline items' /SE reach it; and wherever else a producer left
+// one. The trailer's own is the one the copy keeps, emptied.
+const std::string kPartInformation = "/Info";
+
+// The application that made a layer (optional content group), and the layer's kind: it changes
+// nothing a reader draws. The layer, its name, its other usage entries and its visibility stay.
+const std::string kLayerCreator = "/CreatorInfo";
+
+// What the clearing removes besides the document information's values, each rule in its own
+// line: the describing entries, each merged part's document information, the layers' creator,
+// the XFA form's XMP packet, and JPEG images' describing segments.
+pdfbridge::Stripping describing_data() {
+  pdfbridge::Stripping stripping;
+  stripping.entries = kDescribingEntries;
+  stripping.entries.push_back(kPartInformation);
+  stripping.usage_entries = {kLayerCreator};
+  stripping.xfa_packet = std::string(kXfaMetadataPacket);
+  stripping.rewrite_xfa = remove_xmp_packet;
+  stripping.rewrite_jpeg = strip_jpeg_metadata;
+  return stripping;
+}
 
 // The copy's document information entries as (name, text) pairs.
 std::vector<std::pair<std::string, std::string>> entries_of(py::handle writer) {
@@ -77,7 +102,7 @@ size_t write_cleared_copy(py::handle full_path) {
   console::print("metadata deleted.");
 
   pdfbridge::set_info_entry(pdf_output, py::str("/Author"), py::str("e"));
-  const bool removed = pdfbridge::strip(pdf_output, kDescribingEntries, strip_jpeg_metadata);
+  const bool removed = pdfbridge::strip(pdf_output, describing_data());
   // A signature holds only for the exact bytes it signed: the copy keeps none, nor the
   // certificates and validation data that came with them.
   const pdfbridge::Unsigned unsigned_copy = pdfbridge::remove_signatures(pdf_output);

@@ -15,7 +15,9 @@ namespace py = pybind11;
 // shared with another part of the document is replaced by one of the copy's own), writes
 // "metadata deleted.", stamps /Author "e", then removes what only describes the document: XMP
 // metadata streams, applications' private data and pdfTeX's figure records wherever they stand,
-// JPEG images' EXIF, XMP, IPTC and comments (pixels unchanged), pages' thumbnails, signatures
+// each merged part's document information (every /Info but the trailer's), the layers'
+// /CreatorInfo, an XFA form's XMP packet (see remove_xmp_packet), JPEG images' EXIF, XMP, IPTC
+// and comments (pixels unchanged), pages' thumbnails, signatures
 // with their certificates and validation data (see pdfbridge::remove_signatures), the old file
 // identifier, and whatever is left unreferenced. A copy of a document that declares PDF/A,
 // PDF/UA or an electronic invoice gets an XMP packet that keeps that claim and nothing else (see

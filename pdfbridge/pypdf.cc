@@ -264,23 +264,103 @@ void detach_info(py::handle writer) {
   writer.attr("_info_obj") = writer.attr("_add_object")(own);
 }
 
-bool strip(py::handle writer, const std::vector<std::string>& names, const JpegRewrite& rewrite_jpeg) {
+namespace {
+
+// Whether `value` (a pypdf text or byte string) is the text `text`.
+bool is_text(PyObject* value, const std::string& text) {
+  if (PyUnicode_Check(value)) return py::reinterpret_borrow<py::str>(value).cast<std::string>() == text;
+  if (PyBytes_Check(value)) {
+    return std::string_view(PyBytes_AS_STRING(value), static_cast<size_t>(PyBytes_GET_SIZE(value))) == text;
+  }
+  return false;
+}
+
+// Removes `keys` from the dictionary `container`; returns whether one was there.
+bool remove_keys(PyObject* container, const std::vector<py::str>& keys) {
+  bool removed = false;
+  for (const py::str& key : keys) {
+    const int present = PyDict_Contains(container, key.ptr());
+    if (present < 0 || (present == 1 && PyObject_DelItem(container, key.ptr()) != 0)) {
+      throw py::error_already_set();
+    }
+    removed = removed || present == 1;
+  }
+  return removed;
+}
+
+// Stores `data` as the stream's data, compressed with /FlateDecode alone when the stream had a
+// filter (what parameters the old one had no longer apply).
+void replace_stream_data(py::handle stream, const std::string& data) {
+  py::module_ generic = py::module_::import("pypdf.generic");
+  py::object name = generic.attr("NameObject");
+  if (stream.attr("get")("/Filter").is_none()) {
+    stream.attr("_data") = py::bytes(data);
+  } else {
+    stream.attr("_data") = pypdf().attr("filters").attr("FlateDecode").attr("encode")(py::bytes(data));
+    stream[name("/Filter")] = name("/FlateDecode");
+    stream.attr("pop")("/DecodeParms", py::none());
+    stream.attr("decoded_self") = py::none();
+  }
+  stream[name("/Length")] = generic.attr("NumberObject")(py::len(stream.attr("_data")));
+}
+
+// The XFA form `xfa` (the resolved /XFA of an interactive form) without the packet
+// `stripping.xfa_packet`: from an array of names and streams the pair goes; the XML of a single
+// stream is rewritten. Returns whether a pair was removed.
+bool strip_xfa(const Walk& walk, PyObject* objects, PyObject* xfa, const Stripping& stripping) {
+  if (PyList_Check(xfa)) {
+    bool removed = false;
+    for (Py_ssize_t i = 0; i + 1 < PyList_GET_SIZE(xfa);) {
+      PyObject* name = walk.resolve(objects, PyList_GET_ITEM(xfa, i));
+      if (name != nullptr && is_text(name, stripping.xfa_packet)) {
+        if (PySequence_DelSlice(xfa, i, i + 2) != 0) throw py::error_already_set();
+        removed = true;
+      } else {
+        i += 2;
+      }
+    }
+    return removed;
+  }
+  if (!walk.is_stream(xfa)) return false;
+  py::handle stream(xfa);
+  py::object xml;
+  try {
+    xml = stream.attr("get_data")();
+  } catch (py::error_already_set& e) {
+    // A form whose XML cannot be decoded stays as it is.
+    if (!e.matches(PyExc_Exception)) throw;
+    return false;
+  }
+  if (!PyBytes_Check(xml.ptr())) return false;
+  const std::optional<std::string> replaced = stripping.rewrite_xfa(
+      std::string_view(PyBytes_AS_STRING(xml.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(xml.ptr()))));
+  if (replaced) replace_stream_data(stream, *replaced);
+  return false;
+}
+
+}  // namespace
+
+bool strip(py::handle writer, const Stripping& stripping) {
   const long info = object_number(writer.attr("_info_obj"));
-  std::vector<py::str> keys(names.begin(), names.end());
+  const std::vector<py::str> entries(stripping.entries.begin(), stripping.entries.end());
+  const std::vector<py::str> usage_entries(stripping.usage_entries.begin(), stripping.usage_entries.end());
+  const py::str usage("/Usage");
+  const py::str xfa("/XFA");
   py::list objects = writer.attr("_objects");
   Walk walk;
   bool removed = false;
   const auto visit = [&](PyObject* container) {
     if (!PyDict_Check(container)) return;
-    for (const py::str& key : keys) {
-      const int present = PyDict_Contains(container, key.ptr());
-      if (present < 0 || (present == 1 && PyObject_DelItem(container, key.ptr()) != 0)) {
-        throw py::error_already_set();
-      }
-      removed = removed || present == 1;
+    removed = remove_keys(container, entries) || removed;
+    PyObject* usage_dictionary = walk.resolve(objects.ptr(), PyDict_GetItemWithError(container, usage.ptr()));
+    if (usage_dictionary != nullptr && PyDict_Check(usage_dictionary)) {
+      removed = remove_keys(usage_dictionary, usage_entries) || removed;
     }
+    PyObject* form = walk.resolve(objects.ptr(), PyDict_GetItemWithError(container, xfa.ptr()));
+    if (form != nullptr) removed = strip_xfa(walk, objects.ptr(), form, stripping) || removed;
+    if (PyErr_Occurred() != nullptr) throw py::error_already_set();
     if (walk.is_stream(container) && only_dct_filter(walk, container)) {
-      rewrite_stream(container, rewrite_jpeg);
+      rewrite_stream(container, stripping.rewrite_jpeg);
     }
   };
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects.ptr()); ++i) {

@@ -5,11 +5,14 @@ dictionary that is also a part of the document."""
 
 import io
 import struct
+import subprocess
+import zlib
 
 import pytest
 from PIL import Image, ImageCms
 from pypdf import PdfReader
 
+from judges import rendered
 from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
 
 
@@ -178,3 +181,140 @@ def test_info_shared_with_a_part_of_the_document_leaves_that_part_whole(tmp_path
         reader.trailer["/Root"].indirect_reference.idnum,
         reader.trailer["/Root"]["/Pages"].indirect_reference.idnum,
         *(p.indirect_reference.idnum for p in reader.pages))
+
+
+def residues(path, texts):
+    """Those of `texts` (letters, digits and spaces) that the PDF file at `path` still holds
+    anywhere, its streams decompressed by qpdf, as they were written or as pypdf writes a string
+    (every other character as an octal escape)."""
+    done = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"], capture_output=True)
+    assert done.returncode in (0, 3), done.stderr  # 3: qpdf warned, and wrote the file
+    plain = done.stdout
+
+    def escaped(text):
+        return b"".join(bytes([c]) if chr(c).isalnum() or c == 32 else b"\\%03o" % c for c in text)
+    return [t for t in texts if t in plain or escaped(t) in plain]
+
+
+# A merged document: each part's structure element keeps that part's document information, one
+# direct, one indirect with an indirect value; the outline item reaches the first through /SE.
+# The page is object 12.
+MERGED = pdf_bytes(
+    catalog_extra="/StructTreeRoot 4 0 R /MarkInfo << /Marked true >> /Outlines 8 0 R",
+    objects=[
+        b"<< /Type /StructTreeRoot /K [5 0 R 6 0 R] /RoleMap << /Chapter /Part >> >>",        # 4
+        b"<< /Type /StructElem /S /Part /P 4 0 R /K [7 0 R] "
+        b"/Info << /Author (Part One Author) /Company (Part One Company) /Creator (Word) >> >>",  # 5
+        b"<< /Type /StructElem /S /Document /P 4 0 R /Info 10 0 R /Alt (Second part) /K [] >>",  # 6
+        b"<< /Type /StructElem /S /P /P 5 0 R /Alt (kept alternate text) /Pg 12 0 R /K 0 >>",    # 7
+        b"<< /Type /Outlines /First 9 0 R /Last 9 0 R /Count 1 >>",                               # 8
+        b"<< /Title (Part one) /Parent 8 0 R /SE 5 0 R /Dest [12 0 R /Fit] >>",                   # 9
+        b"<< /Author 11 0 R /Producer (Part Two Distiller) /Title (Part Two Title) >>",          # 10
+        b"(Part Two Author)",                                                                     # 11
+    ],
+    pages=1)
+MERGED_VALUES = [b"Part One Author", b"Part One Company", b"Part Two Distiller", b"Part Two Title",
+                 b"Part Two Author"]
+
+# Two layers whose usage names the application that made them; the second is off.
+LAYERED = pdf_bytes(
+    catalog_extra="/OCProperties << /OCGs [4 0 R 5 0 R] /D << /Order [4 0 R 5 0 R] /OFF [5 0 R] >> >>",
+    objects=[
+        b"<< /Type /OCG /Name (Drawing) /Usage << /CreatorInfo << /Creator (AutoCAD 2015 of Layer Person) "
+        b"/Subtype /Technical >> /Print << /PrintState /ON >> >> >>",                          # 4
+        b"<< /Type /OCG /Name (Notes) /Usage 6 0 R >>",                                           # 5
+        b"<< /CreatorInfo 7 0 R /View << /ViewState /OFF >> >>",                                  # 6
+        b"<< /Creator (Acrobat PDFMaker 7 for Word) /Subtype /Artwork >>",                        # 7
+        b"<< /Type /Annot /Subtype /Square /Rect [100 100 300 300] /C [0 0 0] /BS << /W 9 >> /OC 4 0 R >>",  # 8
+        b"<< /Type /Annot /Subtype /Square /Rect [200 400 400 600] /C [0 0 0] /BS << /W 9 >> /OC 5 0 R >>",  # 9
+    ],
+    pages=1, page_extra="/Annots [8 0 R 9 0 R]")
+LAYER_CREATORS = [b"AutoCAD 2015 of Layer Person", b"Acrobat PDFMaker 7 for Word", b"/Technical", b"/Artwork"]
+
+XFA_PACKETS = {
+    "preamble": b'<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/">',
+    "xmpmeta": b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+               b'<rdf:Description xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:creator>Form Designer Name'
+               b'</dc:creator><dc:title>Tax Form Internal Code</dc:title></rdf:Description></rdf:RDF></x:xmpmeta>',
+    "template": b'<template xmlns="http://www.xfa.org/schema/xfa-template/3.3/"><subform name="form1">'
+                b'<field name="amount"/></subform></template>',
+    "datasets": b'<xfa:datasets xmlns:xfa="http://www.xfa.org/schema/xfa-data/1.0/"><xfa:data><form1>'
+                b'<amount>42</amount></form1></xfa:data></xfa:datasets>',
+    "postamble": b"</xdp:xdp>",
+}
+XFA_VALUES = [b"Form Designer Name", b"Tax Form Internal Code"]
+
+
+def xfa_array_form(names):
+    """A form whose /XFA array holds the packets `names` in that order, each in a stream of its
+    own (objects 5 on; 4 is the form's field)."""
+    pairs = " ".join(f"({name}) {5 + i} 0 R" for i, name in enumerate(names))
+    return pdf_bytes(catalog_extra=f"/AcroForm << /Fields [4 0 R] /XFA [{pairs}] >>",
+                     objects=[b"<< /FT /Tx /T (amount) /V (42) /Rect [0 0 100 20] >>",
+                              *[stream("", XFA_PACKETS[name]) for name in names]],
+                     pages=1)
+
+
+XFA_XML = b"".join(XFA_PACKETS.values())
+XFA_STREAM_FORM = pdf_bytes(
+    catalog_extra="/AcroForm << /Fields [4 0 R] /XFA 5 0 R >>",
+    objects=[b"<< /FT /Tx /T (amount) /V (42) /Rect [0 0 100 20] >>",
+             stream("/Filter /FlateDecode", zlib.compress(XFA_XML))],
+    pages=1)
+
+
+@pytest.mark.parametrize("document, gone", [
+    pytest.param(MERGED, MERGED_VALUES, id="merged-parts"),
+    pytest.param(LAYERED, LAYER_CREATORS, id="layers"),
+    pytest.param(xfa_array_form(XFA_PACKETS), XFA_VALUES, id="xfa-array"),
+    pytest.param(XFA_STREAM_FORM, XFA_VALUES, id="xfa-stream"),
+])
+def test_what_describes_parts_layers_and_forms_is_gone_and_pages_look_the_same(tmp_path, document, gone):
+    clear(tmp_path, document)
+    assert residues(tmp_path / "in.pdf", gone) == gone
+    assert residues(tmp_path / "in_output.pdf", gone) == []
+    assert rendered(tmp_path / "in_output.pdf") == rendered(tmp_path / "in.pdf")
+
+
+def test_merged_parts_keep_their_structure_roles_and_alternate_texts(tmp_path):
+    _, copy = clear(tmp_path, MERGED)
+    root = PdfReader(io.BytesIO(copy)).trailer["/Root"]
+    tree = root["/StructTreeRoot"]
+    assert tree["/RoleMap"] == {"/Chapter": "/Part"}
+    first, second = (element.get_object() for element in tree["/K"])
+    assert (first["/S"], second["/S"], second["/Alt"]) == ("/Part", "/Document", "Second part")
+    assert "/Info" not in first and "/Info" not in second
+    assert first["/K"][0].get_object()["/Alt"] == "kept alternate text"
+    assert root["/Outlines"]["/First"]["/SE"].get_object() == first
+
+
+def test_layers_keep_their_names_usage_and_visibility(tmp_path):
+    _, copy = clear(tmp_path, LAYERED)
+    properties = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/OCProperties"]
+    drawing, notes = (group.get_object() for group in properties["/OCGs"])
+    assert (drawing["/Name"], notes["/Name"]) == ("Drawing", "Notes")
+    assert drawing["/Usage"] == {"/Print": {"/PrintState": "/ON"}}
+    assert notes["/Usage"] == {"/View": {"/ViewState": "/OFF"}}
+    assert [group.get_object()["/Name"] for group in properties["/D"]["/OFF"]] == ["Notes"]
+
+
+@pytest.mark.parametrize("names", [
+    pytest.param(list(XFA_PACKETS), id="with-xmpmeta"),
+    pytest.param([name for name in XFA_PACKETS if name != "xmpmeta"], id="without-xmpmeta"),
+])
+def test_xfa_array_keeps_every_other_packet_byte_for_byte_in_order(tmp_path, names):
+    _, copy = clear(tmp_path, xfa_array_form(names))
+    reader = PdfReader(io.BytesIO(copy))
+    xfa = reader.trailer["/Root"]["/AcroForm"]["/XFA"]
+    kept = [name for name in names if name != "xmpmeta"]
+    assert [str(xfa[i]) for i in range(0, len(xfa), 2)] == kept
+    assert [xfa[i + 1].get_object().get_data() for i in range(0, len(xfa), 2)] == [XFA_PACKETS[n] for n in kept]
+    assert reader.get_fields()["amount"]["/V"] == "42"
+
+
+def test_xfa_stream_loses_only_its_xmp_packet(tmp_path):
+    _, copy = clear(tmp_path, XFA_STREAM_FORM)
+    reader = PdfReader(io.BytesIO(copy))
+    assert reader.trailer["/Root"]["/AcroForm"]["/XFA"].get_object().get_data() == \
+        XFA_XML.replace(XFA_PACKETS["xmpmeta"], b"")
+    assert reader.get_fields()["amount"]["/V"] == "42"

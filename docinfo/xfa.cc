@@ -1,0 +1,138 @@
+#include "docinfo/xfa.h"
+
+#include <utility>
+#include <vector>
+
+namespace docinfo {
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The local part of a qualified name: what follows its prefix and colon.
+std::string_view local_part(std::string_view name) {
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Where the markup that opens at `at` with `open` ends, just past `close`; npos when it is not
+// closed.
+size_t past(std::string_view xml, size_t at, std::string_view open, std::string_view close) {
+  const size_t end = xml.find(close, at + open.size());
+  return end == std::string_view::npos ? end : end + close.size();
+}
+
+// Where a declaration "<!...>" that opens at `at` ends, just past its '>': brackets of an
+// internal subset and quoted literals may hold '>'. npos when it is not closed.
+size_t past_declaration(std::string_view xml, size_t at) {
+  int brackets = 0;
+  char quote = 0;
+  for (size_t i = at + 2; i < xml.size(); ++i) {
+    const char c = xml[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']') {
+      --brackets;
+    } else if (c == '>' && brackets <= 0) {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// A tag "<name ...>", "<name .../>" or "</name>" that opens at `at`: its name, where it ends
+// (just past its '>'), and whether it closes itself. `end` is npos when it is not closed.
+struct Tag {
+  std::string_view name;
+  size_t end;
+  bool empty;
+};
+
+Tag read_tag(std::string_view xml, size_t at) {
+  size_t i = at + 1;
+  if (i < xml.size() && xml[i] == '/') ++i;
+  const size_t name_start = i;
+  while (i < xml.size() && !is_space(xml[i]) && xml[i] != '/' && xml[i] != '>') ++i;
+  Tag tag{xml.substr(name_start, i - name_start), std::string_view::npos, false};
+  char quote = 0;
+  for (; i < xml.size(); ++i) {
+    const char c = xml[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      tag.end = i + 1;
+      tag.empty = xml[i - 1] == '/';
+      return tag;
+    }
+  }
+  return tag;
+}
+
+}  // namespace
+
+std::optional<std::string> remove_xmp_packet(std::string_view xml) {
+  std::vector<std::string_view> open;
+  std::vector<std::pair<size_t, size_t>> packets;
+  size_t packet_start = std::string_view::npos;
+  bool rooted = false;
+  size_t at = 0;
+  while ((at = xml.find('<', at)) != std::string_view::npos) {
+    const std::string_view rest = xml.substr(at);
+    size_t end = 0;
+    if (rest.starts_with("<!--")) {
+      end = past(xml, at, "<!--", "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      end = past(xml, at, "<![CDATA[", "]]>");
+    } else if (rest.starts_with("<?")) {
+      end = past(xml, at, "<?", "?>");
+    } else if (rest.starts_with("<!")) {
+      end = past_declaration(xml, at);
+    } else {
+      const Tag tag = read_tag(xml, at);
+      end = tag.end;
+      if (end == std::string_view::npos || tag.name.empty()) return std::nullopt;
+      if (rest.starts_with("</")) {
+        if (open.empty() || open.back() != tag.name) return std::nullopt;
+        open.pop_back();
+        if (open.size() == 1 && packet_start != std::string_view::npos) {
+          packets.emplace_back(packet_start, end);
+          packet_start = std::string_view::npos;
+        }
+      } else {
+        // A second root element: not a document whose children can be told.
+        if (open.empty() && rooted) return std::nullopt;
+        rooted = true;
+        const bool packet = open.size() == 1 && local_part(tag.name) == kXfaMetadataPacket;
+        if (packet && tag.empty) {
+          packets.emplace_back(at, end);
+        } else if (!tag.empty) {
+          if (packet) packet_start = at;
+          open.push_back(tag.name);
+        }
+      }
+    }
+    if (end == std::string_view::npos) return std::nullopt;
+    at = end;
+  }
+  if (!open.empty() || !rooted || packets.empty()) return std::nullopt;
+
+  std::string out;
+  out.reserve(xml.size());
+  size_t kept = 0;
+  for (const auto& [start, stop] : packets) {
+    out.append(xml.substr(kept, start - kept));
+    kept = stop;
+  }
+  out.append(xml.substr(kept));
+  return out;
+}
+
+}  // namespace docinfo
