@@ -1,7 +1,11 @@
 #include "docinfo/conformance.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
+
+#include "docinfo/xmp_text.h"
+#include "pdfbridge/xmp.h"
 
 namespace docinfo {
 
@@ -70,15 +74,6 @@ const PropertyType* property_of(const Schema& schema, std::string_view name) {
   return nullptr;
 }
 
-// A name "{namespace}local" as ElementTree gives it, split; an empty namespace for a name
-// without one.
-std::pair<std::string, std::string> split_name(const std::string& name) {
-  if (name.empty() || name[0] != '{') return {"", name};
-  const size_t end = name.find('}');
-  if (end == std::string::npos) return {"", name};
-  return {name.substr(1, end - 1), name.substr(end + 1)};
-}
-
 std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return "";
@@ -90,8 +85,7 @@ std::string trimmed(const std::string& text) {
 // elements. The first statement of a property counts.
 class Collector {
  public:
-  void add(const std::string& qualified, const std::string& value) {
-    const auto [ns, name] = split_name(qualified);
+  void add(const std::string& ns, const std::string& name, const std::string& value) {
     const Schema* schema = schema_of(ns);
     if (schema == nullptr || property_of(*schema, name) == nullptr) return;
     for (const Conformance::Property& seen : properties_) {
@@ -124,21 +118,6 @@ std::string value_of(const std::vector<Conformance::Property>& properties, std::
     if (property.ns == ns && property.name == name) return property.value;
   }
   return "";
-}
-
-// `text` with the characters XML gives a meaning escaped, for element text and attribute values.
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // The XMP twins of PDF/A-1 for document information entries: entry, property, and the kind of
@@ -181,7 +160,7 @@ void add_property(std::vector<Description>& descriptions, std::string_view ns, s
 
 std::string simple(std::string_view prefix, std::string_view name, std::string_view value) {
   const std::string tag = std::string(prefix) + ":" + std::string(name);
-  return "<" + tag + ">" + escaped(value) + "</" + tag + ">";
+  return "<" + tag + ">" + xml_escaped(value) + "</" + tag + ">";
 }
 
 // The twin's statement of `value`; a title of a PDF/UA copy also has an item of no language.
@@ -191,7 +170,7 @@ std::string twin_xml(const Twin& twin, const std::string& value, bool pdfua) {
   const std::string list = "rdf:" + std::string(twin.kind);
   const std::string item = twin.kind == "Alt" ? "<rdf:li xml:lang=\"x-default\">" : "<rdf:li>";
   const std::string more = twin.name == "title" && pdfua ? "<rdf:li xml:lang=\"zxx\"></rdf:li>" : "";
-  return "<" + tag + "><" + list + ">" + item + escaped(value) + "</rdf:li>" + more + "</" + list + "></" + tag + ">";
+  return "<" + tag + "><" + list + ">" + item + xml_escaped(value) + "</rdf:li>" + more + "</" + list + "></" + tag + ">";
 }
 
 // The declaration of `schema` (with the namespace and prefix the packet uses) for its
@@ -200,9 +179,9 @@ std::string extension_schema(const Schema& schema, const std::string& ns, const 
                              const std::vector<std::string>& used) {
   std::string out =
       "     <rdf:li rdf:parseType=\"Resource\">\n"
-      "      <pdfaSchema:schema>" + escaped(schema.title) + "</pdfaSchema:schema>\n"
-      "      <pdfaSchema:namespaceURI>" + escaped(ns) + "</pdfaSchema:namespaceURI>\n"
-      "      <pdfaSchema:prefix>" + escaped(prefix) + "</pdfaSchema:prefix>\n"
+      "      <pdfaSchema:schema>" + xml_escaped(schema.title) + "</pdfaSchema:schema>\n"
+      "      <pdfaSchema:namespaceURI>" + xml_escaped(ns) + "</pdfaSchema:namespaceURI>\n"
+      "      <pdfaSchema:prefix>" + xml_escaped(prefix) + "</pdfaSchema:prefix>\n"
       "      <pdfaSchema:property>\n       <rdf:Seq>\n";
   for (const PropertyType& property : schema.properties) {
     if (std::find(used.begin(), used.end(), property.name) == used.end()) continue;
@@ -220,41 +199,99 @@ std::string extension_schema(const Schema& schema, const std::string& ns, const 
 
 }  // namespace
 
+namespace {
+
+// The length of `text` (UTF-8) in characters.
+size_t characters(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+// Whether `value` is what the property `name` of `schema` may hold, as far as a copy keeps it:
+// PDF/A's part among those a copy can claim (1 to 3) and its level A, B or U, PDF/UA's part 1
+// or 2, a year of revision in digits, and every other property a short text without control
+// characters.
+bool valid_value(const Schema& schema, std::string_view name, std::string_view value) {
+  if (schema.ns == kPdfaId && name == "part") return value == "1" || value == "2" || value == "3";
+  if (schema.ns == kPdfaId && name == "conformance") return value == "A" || value == "B" || value == "U";
+  if (schema.ns == kPdfuaId && name == "part") return value == "1" || value == "2";
+  if (characters(value) > 64) return false;
+  if (name == "rev") {
+    return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+  return std::none_of(value.begin(), value.end(), [](char c) { return c >= 0 && c < ' '; });
+}
+
+// The namespace of a DOM node, empty when it has none.
+std::string namespace_of(py::handle node) {
+  py::object ns = node.attr("namespaceURI");
+  return ns.is_none() ? "" : ns.cast<std::string>();
+}
+
+constexpr int kElementNode = 1;
+constexpr int kTextNode = 3;
+constexpr int kCdataNode = 4;
+
+int node_type(py::handle node) {
+  return node.attr("nodeType").cast<int>();
+}
+
+// The text of an element that holds no element: its text and CDATA sections; nullopt for an
+// element that holds elements.
+std::optional<std::string> simple_text(py::handle element) {
+  std::string text;
+  for (py::handle child : element.attr("childNodes")) {
+    const int type = node_type(child);
+    if (type == kElementNode) return std::nullopt;
+    if (type == kTextNode || type == kCdataNode) text += child.attr("data").cast<std::string>();
+  }
+  return text;
+}
+
+}  // namespace
+
 Conformance declared_conformance(py::handle xmp) {
   Conformance conformance;
-  if (xmp.is_none()) return conformance;
-  py::module_ etree = py::module_::import("xml.etree.ElementTree");
-  py::object root;
-  try {
-    root = etree.attr("fromstring")(xmp);
-  } catch (py::error_already_set& e) {
-    // Not XML (or an entity bomb, which expat refuses): it declares nothing.
-    if (!e.matches(PyExc_Exception)) throw;
-    return conformance;
-  }
-  const std::string rdf_tag = "{" + std::string(kRdf) + "}RDF";
-  const std::string description_tag = "{" + std::string(kRdf) + "}Description";
-  const py::str rdf_name(rdf_tag);
-  const py::str description_name(description_tag);
-  py::object rdf = rdf_name.equal(root.attr("tag")) ? root : root.attr("find")(".//" + rdf_tag);
-  if (rdf.is_none()) return conformance;
+  if (xmp.is_none() || !PyBytes_Check(xmp.ptr())) return conformance;
+  const std::string_view packet(PyBytes_AS_STRING(xmp.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(xmp.ptr())));
+  // Too long, not text in its encoding, or not XML that can be read safely: it declares nothing.
+  if (packet.size() > pdfbridge::xmp_maximum_input_length()) return conformance;
+  const std::optional<std::string> text = xmp_text(packet);
+  if (!text) return conformance;
+  py::object document = pdfbridge::parse_xmp(py::str(*text));
+  if (document.is_none()) return conformance;
+  py::list rdfs = document.attr("getElementsByTagNameNS")(std::string(kRdf), "RDF");
+  if (rdfs.empty()) return conformance;
 
   Collector collector;
-  for (py::handle description : rdf) {
-    if (!description_name.equal(description.attr("tag"))) continue;
-    for (py::handle attribute : description.attr("attrib").attr("items")()) {
-      collector.add(py::str(attribute[py::int_(0)]), py::str(attribute[py::int_(1)]));
+  for (py::handle description : rdfs[0].attr("childNodes")) {
+    if (node_type(description) != kElementNode || namespace_of(description) != kRdf ||
+        description.attr("localName").cast<std::string>() != "Description") {
+      continue;
     }
-    for (py::handle element : description) {
-      if (py::len(element) != 0 || !py::isinstance<py::str>(element.attr("tag"))) continue;
-      py::object text = element.attr("text");
-      collector.add(py::str(element.attr("tag")), text.is_none() ? "" : text.cast<std::string>());
+    py::object attributes = description.attr("attributes");
+    const auto count = attributes.attr("length").cast<size_t>();
+    for (size_t i = 0; i < count; ++i) {
+      py::object attribute = attributes.attr("item")(i);
+      collector.add(namespace_of(attribute), attribute.attr("localName").cast<std::string>(),
+                    attribute.attr("value").cast<std::string>());
+    }
+    for (py::handle element : description.attr("childNodes")) {
+      if (node_type(element) != kElementNode) continue;
+      const std::optional<std::string> value = simple_text(element);
+      if (value) collector.add(namespace_of(element), element.attr("localName").cast<std::string>(), *value);
     }
   }
 
+  // A declaration with a value its schema does not allow is void, all of it.
   std::vector<Conformance::Property> found = collector.take();
+  std::set<std::string> void_namespaces;
+  for (const Conformance::Property& property : found) {
+    if (!valid_value(*schema_of(property.ns), property.name, property.value)) void_namespaces.insert(property.ns);
+  }
+  std::erase_if(found, [&](const Conformance::Property& p) { return void_namespaces.count(p.ns) != 0; });
+
   const std::string part = value_of(found, kPdfaId, "part");
-  const bool pdfa = part == "1" || part == "2" || part == "3";
+  const bool pdfa = !part.empty();
   conformance.pdfa_part = pdfa ? part[0] - '0' : 0;
   conformance.pdfua = !value_of(found, kPdfuaId, "part").empty();
   for (Conformance::Property& property : found) {
@@ -313,7 +350,7 @@ std::optional<std::string> conformance_packet(const Conformance& conformance,
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
       " <rdf:RDF xmlns:rdf=\"" + std::string(kRdf) + "\">\n";
   for (const Description& description : descriptions) {
-    packet += "  <rdf:Description rdf:about=\"\" xmlns:" + description.prefix + "=\"" + escaped(description.ns) +
+    packet += "  <rdf:Description rdf:about=\"\" xmlns:" + description.prefix + "=\"" + xml_escaped(description.ns) +
               "\">\n" + description.body + "  </rdf:Description>\n";
   }
   if (!extensions.empty()) {

@@ -34,8 +34,14 @@ struct Conformance {
 
 // Returns what the XMP packet `xmp` (bytes, or None when the catalog has none) declares: its
 // PDF/A and PDF/UA identification and an invoice's identification, each property with its
-// document's own value. A packet that does not parse as XML (an entity bomb included)
-// declares nothing; so do properties of these schemas that they do not define.
+// document's own value. The bytes are decoded strictly (see xmp_text) and parsed by pypdf's
+// hardened reader (see pdfbridge::parse_xmp). A packet that cannot be read safely declares
+// nothing: longer than pypdf's limit, not text in its encoding, with a document type or
+// entity declaration, past the limits on depth and elements, not XML. So do properties of
+// these schemas that they do not define. A schema's declaration holding a value its type does
+// not allow is void, all of it: PDF/A's part other than 1 to 3 or level other than A, B, U,
+// PDF/UA's part other than 1 or 2, a revision that is not a year in digits, any other value
+// longer than 64 characters or holding a control character.
 Conformance declared_conformance(py::handle xmp);
 
 // Whether the copy's document information loses the entry `key` instead of keeping it emptied:

@@ -37,6 +37,50 @@ Conformance declared(const std::string& xmp) {
   return docinfo::declared_conformance(py::bytes(xmp));
 }
 
+// The ASCII text `ascii` in UTF-16 (`width` 2) or UTF-32 (4), after a byte-order mark when
+// `mark`.
+std::string widened(const std::string& ascii, size_t width, bool big_endian, bool mark) {
+  std::string out;
+  for (const char c : (mark ? std::string("\x01") : "") + ascii) {
+    std::string unit(width, '\0');
+    // U+FEFF for the mark.
+    const std::string value = c == '\x01' ? std::string("\xfe\xff") : std::string(1, c);
+    for (size_t i = 0; i < value.size(); ++i) {
+      const size_t at = big_endian ? width - value.size() + i : value.size() - 1 - i;
+      unit[at] = value[i];
+    }
+    out += unit;
+  }
+  return out;
+}
+
+const std::string kAsciiPdfa2b =
+    "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+    "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+    "xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"2\" pdfaid:conformance=\"B\"/>"
+    "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+const std::string kPdfa2b = "<rdf:Description rdf:about=\"\" xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" "
+                            "pdfaid:part=\"2\" pdfaid:conformance=\"B\"/>";
+
+std::string nested(size_t depth) {
+  std::string open;
+  std::string close;
+  for (size_t i = 0; i < depth; ++i) open += "<s:x>", close += "</s:x>";
+  return "<rdf:Description rdf:about=\"\" xmlns:s=\"urn:s\">" + open + close + "</rdf:Description>";
+}
+
+std::string siblings(size_t count) {
+  std::string out = "<rdf:Description rdf:about=\"\" xmlns:s=\"urn:s\">";
+  for (size_t i = 0; i < count; ++i) out += "<s:x/>";
+  return out + "</rdf:Description>";
+}
+
 struct DeclarationCase {
   const char* name;
   std::string xmp;
@@ -121,6 +165,69 @@ INSTANTIATE_TEST_SUITE_P(
                             packet_of("<rdf:Description rdf:about=\"\"" + kPdfaId +
                                       "><pdfaid:part>1</pdfaid:part><pdfaid:conformance>&i;</pdfaid:conformance>"
                                       "</rdf:Description>"),
+                        {}, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Packets that cannot be read safely, or that state values their schemas do not allow.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, DeclaredConformance,
+    testing::Values(
+        DeclarationCase{"DoctypeWithoutEntities", "<!DOCTYPE x:xmpmeta>" + packet_of(kPdfa2b), {}, 0, false},
+        DeclarationCase{"OneInternalEntity",
+                        "<!DOCTYPE x [<!ENTITY e \"2\">]>" +
+                            packet_of("<rdf:Description rdf:about=\"\"" + kPdfaId + "><pdfaid:part>&e;</pdfaid:part>"
+                                      "</rdf:Description>"),
+                        {}, 0, false},
+        DeclarationCase{"ParameterEntity", "<!DOCTYPE x [<!ENTITY % p \"\"> %p;]>" + packet_of(kPdfa2b), {}, 0, false},
+        DeclarationCase{"ExternalEntity",
+                        "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>" +
+                            packet_of("<rdf:Description rdf:about=\"\"" + kPdfaId + "><pdfaid:part>2</pdfaid:part>"
+                                      "<pdfaid:amd>&e;</pdfaid:amd></rdf:Description>"),
+                        {}, 0, false},
+        DeclarationCase{"DeepButWithinTheLimit", packet_of(kPdfa2b + nested(90)), {"pdfaid:part=2", "pdfaid:conformance=B"},
+                        2, false},
+        DeclarationCase{"TooDeep", packet_of(kPdfa2b + nested(100)), {}, 0, false},
+        DeclarationCase{"TooManyElements", packet_of(kPdfa2b + siblings(100000)), {}, 0, false},
+        DeclarationCase{"TooLong", packet_of(kPdfa2b + "<!--" + std::string(5000000, 'c') + "-->"), {}, 0, false},
+        DeclarationCase{"Utf16LeWithMark", widened(kAsciiPdfa2b, 2, false, true),
+                        {"pdfaid:part=2", "pdfaid:conformance=B"}, 2, false},
+        DeclarationCase{"Utf16BeWithoutMark", widened(kAsciiPdfa2b, 2, true, false),
+                        {"pdfaid:part=2", "pdfaid:conformance=B"}, 2, false},
+        DeclarationCase{"Utf32LeWithoutMark", widened(kAsciiPdfa2b, 4, false, false),
+                        {"pdfaid:part=2", "pdfaid:conformance=B"}, 2, false},
+        DeclarationCase{"Utf32BeWithMark", widened(kAsciiPdfa2b, 4, true, true),
+                        {"pdfaid:part=2", "pdfaid:conformance=B"}, 2, false},
+        DeclarationCase{"Utf16DeclaredButUtf8", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + packet_of(kPdfa2b),
+                        {"pdfaid:part=2", "pdfaid:conformance=B"}, 2, false},
+        DeclarationCase{"UnpairedSurrogate",
+                        replaced(widened(kAsciiPdfa2b, 2, false, true), std::string("W\0", 2),
+                                 std::string("\x00\xd8W\0", 4)),
+                        {}, 0, false},
+        DeclarationCase{"PartNotAnInteger",
+                        packet_of("<rdf:Description rdf:about=\"\"" + kPdfuaId + " pdfuaid:part=\"x\"/>"), {}, 0,
+                        false},
+        DeclarationCase{"UnknownLevelVoidsPdfAOnly",
+                        packet_of("<rdf:Description rdf:about=\"\"" + kPdfaId + kPdfuaId +
+                                  " pdfaid:part=\"2\" pdfaid:conformance=\"Z\" pdfuaid:part=\"1\"/>"),
+                        {"pdfuaid:part=1"}, 0, true},
+        DeclarationCase{"LongAmendment",
+                        packet_of("<rdf:Description rdf:about=\"\"" + kPdfaId + " pdfaid:part=\"2\" pdfaid:amd=\"" +
+                                  std::string(65, 'a') + "\"/>"),
+                        {}, 0, false},
+        DeclarationCase{"AmendmentOfSixtyFourCharacters",
+                        packet_of("<rdf:Description rdf:about=\"\"" + kPdfaId + " pdfaid:part=\"2\" pdfaid:amd=\"" +
+                                  std::string(32, 'a') + std::string(31, ' ') + "\u00e9\"/>"),
+                        {"pdfaid:part=2", "pdfaid:amd=" + std::string(32, 'a') + std::string(31, ' ') + "\u00e9"},
+                        2, false},
+        DeclarationCase{"RevisionNotAYear",
+                        packet_of("<rdf:Description rdf:about=\"\"" + kPdfuaId +
+                                  " pdfuaid:part=\"2\" pdfuaid:rev=\"twenty\"/>"),
+                        {}, 0, false},
+        DeclarationCase{"InvoiceWithAControlCharacter",
+                        packet_of("<rdf:Description rdf:about=\"\"" + kFacturX +
+                                  "><fx:DocumentType>INVOICE</fx:DocumentType>"
+                                  "<fx:Version>1.0&#9;</fx:Version><fx:DocumentFileName>a\nb</fx:DocumentFileName>"
+                                  "</rdf:Description>"),
                         {}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -16,11 +16,30 @@ void load() {
   pypdf();
 }
 
+namespace {
+
+// Lets pypdf read streams whose declared length is at most `size` (a file's size, which such a
+// stream fits in) beyond its own limit, for the rest of the run; a declared length beyond both
+// stays refused, or recovered, as pypdf does. The limits on decompressed data stay as they are.
+void allow_streams_within(py::handle size) {
+  using namespace pybind11::literals;
+  py::module_ package = pypdf();
+  py::object limit = package.attr("Configuration").attr("maximum_declared_stream_length");
+  package.attr("overwrite_configuration")("maximum_declared_stream_length"_a =
+                                              py::module_::import("builtins").attr("max")(limit, size));
+}
+
+}  // namespace
+
 py::object open_reader(py::handle path) {
-  return pypdf().attr("PdfReader")(py::module_::import("io").attr("open")(path, "rb"));
+  py::object file = py::module_::import("io").attr("open")(path, "rb");
+  allow_streams_within(py::module_::import("os").attr("fstat")(file.attr("fileno")()).attr("st_size"));
+  return pypdf().attr("PdfReader")(file);
 }
 
 py::object read_document(py::handle path) {
+  // The file's size before pypdf reads it whole.
+  allow_streams_within(py::module_::import("os").attr("stat")(path).attr("st_size"));
   return pypdf().attr("PdfReader")(path);
 }
 

@@ -22,7 +22,9 @@ void load();
 // Returns a reader of the PDF file at `path` (a path text) that reads from the open file only
 // what it is asked for, so listing a large document costs little. The file stays open as long
 // as the reader lives. An encrypted document is opened with the empty user password; one that
-// needs another fails when its objects are read.
+// needs another fails when its objects are read. A stream whose declared length is at most the
+// file's size is read, however long (pypdf's own limit, 75 MB, is raised to that size for the
+// rest of the run).
 py::object open_reader(py::handle path);
 
 // Returns a reader of the PDF file at `path` that holds the whole file in memory, for reading

@@ -1,0 +1,22 @@
+// pypdf's hardened reader of XMP packets.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+
+namespace pdfbridge {
+
+namespace py = pybind11;
+
+// Returns pypdf's limit on the length of an XMP packet, in bytes.
+size_t xmp_maximum_input_length();
+
+// Returns the XML document (xml.dom.minidom) of the XMP packet `text` (a str), parsed by pypdf's
+// XMP reader within pypdf's limits on nesting depth and element count. Returns None, and is not
+// an error, for a packet that has a document type declaration, declares any entity, goes past a
+// limit or is not well-formed XML: such a packet declares nothing. No external entity, DTD or
+// file is ever read.
+py::object parse_xmp(py::handle text);
+
+}  // namespace pdfbridge

@@ -1,0 +1,45 @@
+"""The Windows build (whose runtime carries its own expat) under hostile XMP packets and a
+stream longer than pypdf's default limit, under Wine."""
+
+import pytest
+from pypdf import PdfReader, apply_configuration
+
+from hostile_xmp import ENCODED, HOSTILE, document, external_entity, large_attachment, with_xmp
+from judges import catalog_xmp, identification
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing
+from wine import crlf, echo, run
+
+
+@pytest.mark.parametrize("name", [*HOSTILE, *ENCODED])
+def test_copy_claims_only_what_a_packet_safely_and_validly_declares(tmp_path, name):
+    (tmp_path / "in.pdf").write_bytes(document(name))
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr[-2000:]
+    assert result.stdout.decode() == echo(tmp_path / "in.pdf") + PROMPT + crlf(
+        DELETING + SHOWING + listing([("/Author", "e"), ("/Title", "")]) + CLOSING)
+    copied = catalog_xmp(tmp_path / "in_output.pdf")
+    claims = {**HOSTILE, **ENCODED}[name][1]
+    if claims is None:
+        assert copied is None
+        return
+    for namespace, properties in claims.items():
+        assert identification(copied, namespace) == properties
+
+
+def test_external_entity_never_brings_its_file_into_anything(tmp_path):
+    secret = tmp_path / "secret.txt"
+    secret.write_text("SECRET-FILE-BYTES")
+    (tmp_path / "in.pdf").write_bytes(with_xmp(external_entity(secret).encode()))
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    for output in (result.stdout, result.stderr, (tmp_path / "in_output.pdf").read_bytes()):
+        assert b"SECRET-FILE-BYTES" not in output
+
+
+def test_attachment_longer_than_pypdfs_default_limit_clears_byte_for_byte(tmp_path):
+    data = large_attachment(tmp_path / "in.pdf")
+    result = run("in.pdf", cwd=tmp_path, input="d\n\n", timeout=300)
+    assert result.returncode == 0, result.stderr[-2000:]
+    with apply_configuration(maximum_declared_stream_length=len(data)):
+        (copied,) = PdfReader(tmp_path / "in_output.pdf").attachments["large.bin"]
+    assert copied == data
