@@ -36,6 +36,9 @@ std::unique_ptr<Runtime> start_runtime(int argc, char** argv) {
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
   config.install_signal_handlers = 1;
+  // A fault in native code (the runtime's, an extension module's, ours) leaves a report: the
+  // fatal error and the Python traceback on standard error, and a nonzero status.
+  config.faulthandler = 1;
   config.write_bytecode = 0;
   try {
     platform::set_arguments(&config, argc, argv);

@@ -15,7 +15,7 @@ import pytest
 from pypdf import PdfReader
 
 from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, echo, encrypted_pdf_bytes, pdf_bytes,
-                  run)
+                  run, signalled_at_prompt)
 
 GOOD = pdf_bytes(pages=2)
 
@@ -213,3 +213,12 @@ def test_no_space_left_leaves_nothing_and_keeps_the_earlier_copy(small_filesyste
     assert "No space left on device" in result.stderr.decode()
     unchanged_and_clean(small_filesystem, "in.pdf", document, result)
     assert (small_filesystem / "in_output.pdf").read_bytes() == b"an earlier copy"
+
+
+def test_fault_in_native_code_is_reported_with_the_traceback(tmp_path):
+    (tmp_path / "in.pdf").write_bytes(GOOD)
+    status, stdout, stderr = signalled_at_prompt([TOOL, "in.pdf"], tmp_path)
+    assert status == -signal.SIGSEGV
+    assert stdout.startswith(echo(tmp_path / "in.pdf"))
+    assert "Fatal Python error: Segmentation fault" in stderr
+    assert "most recent call first" in stderr

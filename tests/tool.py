@@ -3,7 +3,10 @@
 import io
 import os
 import re
+import selectors
+import signal
 import subprocess
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -34,6 +37,24 @@ def run(*args, input=b"", cwd=None, env=None, tool=TOOL, preexec_fn=None, timeou
         preexec_fn=preexec_fn,
         timeout=timeout,
     )
+
+
+def signalled_at_prompt(command, cwd, signum=signal.SIGSEGV, timeout=60):
+    """Starts `command` (the tool and its arguments) in `cwd`, waits until it asks its question,
+    sends it `signum`, and returns its status, standard output and standard error (text)."""
+    child = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+    selector = selectors.DefaultSelector()
+    selector.register(child.stdout, selectors.EVENT_READ)
+    stdout = b""
+    deadline = time.monotonic() + timeout
+    while not stdout.endswith(PROMPT.encode()):
+        assert time.monotonic() < deadline and child.poll() is None, stdout
+        if selector.select(timeout=1):
+            stdout += os.read(child.stdout.fileno(), 4096)
+    child.send_signal(signum)
+    rest, stderr = child.communicate(timeout=timeout)
+    return child.returncode, (stdout + rest).decode(), stderr.decode()
 
 
 def echo(path, ext=".pdf"):
