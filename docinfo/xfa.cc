@@ -98,7 +98,10 @@ std::optional<std::string> remove_xmp_packet(std::string_view xml) {
     } else {
       const Tag tag = read_tag(xml, at);
       end = tag.end;
-      if (end == std::string_view::npos || tag.name.empty()) return std::nullopt;
+      if (end == std::string_view::npos || tag.name.empty() ||
+          tag.name.find_first_of("<>\"'=&") != std::string_view::npos) {
+        return std::nullopt;
+      }
       if (rest.starts_with("</")) {
         if (open.empty() || open.back() != tag.name) return std::nullopt;
         open.pop_back();

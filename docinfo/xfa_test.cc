@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         XfaCase{"unterminated quote", kOpen + kPacket + "<a b='>" + kClose, std::nullopt},
         XfaCase{"two roots", kOpen + kPacket + kClose + "<again/>", std::nullopt},
         XfaCase{"empty", "", std::nullopt},
-        XfaCase{"bare angle", kOpen + kPacket + "< " + kClose, std::nullopt}));
+        XfaCase{"bare angle", kOpen + kPacket + "< " + kClose, std::nullopt},
+        XfaCase{"angle in a name", kOpen + "<<x:xmpmeta/>" + kClose, std::nullopt}));
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pdfbridge/pypdf.h"
 
+#include "pdfbridge/header.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -51,24 +52,15 @@ std::pair<size_t, size_t> objects_read(py::handle reader) {
 
 namespace {
 
-// Where readers look for the header.
-constexpr size_t kHeaderSearch = 1024;
-
-// The header "%PDF-x.y" in the first 1,024 bytes of the reader's file; "%PDF-1.7" when there
-// is none.
+// The header "%PDF-x.y" in the first bytes of the reader's file; "%PDF-1.7" when there is
+// none.
 std::string header_of(py::handle reader) {
   py::object stream = reader.attr("stream");
   py::object position = stream.attr("tell")();
   stream.attr("seek")(0);
   const auto start = stream.attr("read")(kHeaderSearch).cast<std::string>();
   stream.attr("seek")(position);
-  const auto digit = [&](size_t i) { return i < start.size() && start[i] >= '0' && start[i] <= '9'; };
-  for (size_t at = start.find("%PDF-"); at != std::string::npos; at = start.find("%PDF-", at + 1)) {
-    if (digit(at + 5) && at + 6 < start.size() && start[at + 6] == '.' && digit(at + 7)) {
-      return start.substr(at, 8);
-    }
-  }
-  return "%PDF-1.7";
+  return pdf_header(start);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+"""Writes the fuzz targets' seed corpora into fuzz/corpus/<target>/: a few small inputs each,
+made by hand to reach every branch a target has (the JPEG segments the clearing keeps and
+drops, headers in place and after junk, a packet in each encoding, XFA forms with and without
+their XMP packet). Run with any Python 3: python3 fuzz/make_corpus.py"""
+
+import struct
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+
+
+def segment(marker, payload):
+    return b"\xff" + bytes([marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+JPEG_START, JPEG_FRAME = b"\xff\xd8", segment(0xC0, b"\x08\x00\x01\x00\x01\x01\x01\x11\x00")
+PACKET = ("<?xpacket begin='\ufeff' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+          "xmlns:pdfuaid='http://www.aiim.org/pdfua/ns/id/' pdfuaid:part='1'/></rdf:RDF></x:xmpmeta>"
+          "<?xpacket end='w'?>")
+XDP = (b"<?xml version='1.0'?><xdp:xdp xmlns:xdp='http://ns.adobe.com/xdp/'><template><!-- a -->"
+       b"<![CDATA[<x:xmpmeta>]]></template><x:xmpmeta xmlns:x='adobe:ns:meta/' a='>'><dc:title>t"
+       b"</dc:title></x:xmpmeta><datasets><xmpmeta/></datasets></xdp:xdp>")
+
+CORPORA = {
+    "jpeg_fuzzer": {
+        "app0-frame": JPEG_START + segment(0xE0, b"JFIF\0\1\1") + JPEG_FRAME + b"\xff\xd9",
+        "exif-icc-comment": JPEG_START + segment(0xE1, b"Exif\0\0owner") + segment(0xE2, b"ICC_PROFILE\0p")
+        + segment(0xFE, b"comment") + segment(0xDB, b"q") + JPEG_FRAME + segment(0xDA, b"s") + b"\xff\x00\xff\xd9",
+        "fill-bytes-iptc": JPEG_START + b"\xff\xff" + segment(0xED, b"Photoshop 3.0\0") + segment(0xEC, b"Ducky")
+        + JPEG_FRAME,
+        "restart-marker": JPEG_START + b"\xff\xd0" + JPEG_FRAME,
+    },
+    "header_fuzzer": {
+        "plain": b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n",
+        "after-junk": b"\x00junk %PDF-1. %PDF-2.0\n",
+        "damaged": b"zPDF-1.4\n",
+    },
+    "xmp_text_fuzzer": {
+        "utf-8": PACKET.encode(),
+        "utf-8-mark": b"\xef\xbb\xbf" + PACKET.encode(),
+        "utf-16-le": PACKET.encode("utf-16-le"),
+        "utf-16-be-mark": b"\xfe\xff" + PACKET.encode("utf-16-be"),
+        "utf-32-le-mark": b"\xff\xfe\0\0" + PACKET.encode("utf-32-le"),
+        "utf-32-be": PACKET.encode("utf-32-be"),
+        "utf-16-surrogates": "<a>\U0001f600</a>".encode("utf-16-le"),
+    },
+    "xml_escaped_fuzzer": {
+        "specials": b"a&b<c>d\"e'f",
+        "entities": b"&amp;&lt;&#60;",
+    },
+    "xfa_fuzzer": {
+        "with-packet": XDP,
+        "without-packet": XDP.replace(b"x:xmpmeta", b"x:other"),
+        "doctype": b"<!DOCTYPE x [<!ENTITY e '>'>]><x><xmpmeta/></x>",
+    },
+}
+
+for target, seeds in CORPORA.items():
+    directory = HERE / "corpus" / target
+    directory.mkdir(parents=True, exist_ok=True)
+    for name, data in seeds.items():
+        (directory / name).write_bytes(data)
