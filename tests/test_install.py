@@ -64,13 +64,19 @@ def test_desktop_entry_is_valid_and_opens_pdfs_in_a_terminal(moved_prefix):
         assert line in lines
 
 
-def test_manual_page_renders_without_warnings(moved_prefix):
-    page = gzip.decompress((moved_prefix / "share/man/man1/pdf-docinfo.1.gz").read_bytes())
-    for device in ([], ["-Tutf8"]):
+@pytest.mark.parametrize("page, devices, says", [
+    ("share/man/man1/pdf-docinfo.1.gz", ([], ["-Tutf8"]), "document information"),
+    # The Japanese page is read on terminals only (UTF-8, through preconv).
+    ("share/man/ja/man1/pdf-docinfo.1.gz", (["-k", "-Tutf8"],), "文書情報"),
+])
+def test_manual_page_renders_without_warnings(moved_prefix, page, devices, says):
+    page = gzip.decompress((moved_prefix / page).read_bytes())
+    for device in devices:
         rendered = subprocess.run(["groff", "-man", "-ww", *device], input=page,
                                   capture_output=True)
         assert rendered.returncode == 0 and rendered.stderr == b""
         assert rendered.stdout
+    assert says in rendered.stdout.decode()
 
 
 def installed(package):
@@ -168,5 +174,6 @@ def test_debian_package_installs_runs_and_removes_cleanly(debian_package, tmp_pa
     assert not installed("pdf-docinfo")
     for left in ("/usr/bin/pdf-docinfo", "/usr/lib/pdf-docinfo",
                  "/usr/share/applications/pdf-docinfo.desktop",
-                 "/usr/share/man/man1/pdf-docinfo.1.gz", "/usr/share/doc/pdf-docinfo"):
+                 "/usr/share/man/man1/pdf-docinfo.1.gz", "/usr/share/man/ja/man1/pdf-docinfo.1.gz",
+                 "/usr/share/doc/pdf-docinfo"):
         assert not os.path.lexists(left), left

@@ -5,6 +5,7 @@ rpmbuild) for one architecture, that install
     /usr/bin/pdf-docinfo                  a link to the tool
     /usr/share/applications/              the desktop entry
     /usr/share/man/man1/pdf-docinfo.1.gz  the manual page
+    /usr/share/man/ja/man1/pdf-docinfo.1.gz  the manual page in Japanese
     /usr/share/doc/pdf-docinfo/           the licences (.deb: copyright; .rpm: licenses/) and the
                                           changelog
 
@@ -48,7 +49,7 @@ ARCHITECTURES = {
 STRIP = {"x86_64": "x86_64-linux-gnu-strip", "aarch64": "aarch64-linux-gnu-strip"}
 # What the folder holds for installing it by hand, which the package installs in its own
 # places or not at all.
-NOT_IN_LIB = ("install.sh", "pdf-docinfo.1", "pdf-docinfo.desktop", "licenses")
+NOT_IN_LIB = ("install.sh", "pdf-docinfo.1", "pdf-docinfo.ja.1", "pdf-docinfo.desktop", "licenses")
 # Fixed times, so that the same folder gives the same package.
 EPOCH = 1767225600
 
@@ -87,8 +88,9 @@ def stage(folder, arch, root, licenses_into):
     os.symlink("../lib/pdf-docinfo/pdf-docinfo", root / "usr/bin/pdf-docinfo")
     (root / "usr/share/applications").mkdir(parents=True)
     shutil.copyfile(PACKAGING / "pdf-docinfo.desktop", root / "usr/share/applications/pdf-docinfo.desktop")
-    (root / "usr/share/man/man1").mkdir(parents=True)
-    gzipped(PACKAGING / "pdf-docinfo.1", root / "usr/share/man/man1/pdf-docinfo.1.gz")
+    for source, section in (("pdf-docinfo.1", "man/man1"), ("pdf-docinfo.ja.1", "man/ja/man1")):
+        (root / "usr/share" / section).mkdir(parents=True)
+        gzipped(PACKAGING / source, root / "usr/share" / section / "pdf-docinfo.1.gz")
     doc = root / "usr/share/doc/pdf-docinfo"
     doc.mkdir(parents=True)
     if licenses_into == "copyright":
@@ -186,6 +188,7 @@ cp -a {staged}/. %{{buildroot}}/
 /usr/lib/pdf-docinfo
 /usr/share/applications/pdf-docinfo.desktop
 /usr/share/man/man1/pdf-docinfo.1.gz
+%lang(ja) /usr/share/man/ja/man1/pdf-docinfo.1.gz
 
 %changelog
 * Sun Dec 13 2026 {MAINTAINER} - {version}-{RELEASE}

@@ -7,7 +7,7 @@ zig, CPython 3.11 built for Linux and the pinned wheels; the layout is the Windo
       runtime/python311.zip           the standard library as compiled bytecode
       runtime/*.so                    the extension modules the tool loads
       runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
-      pdf-docinfo.1, pdf-docinfo.desktop, install.sh
+      pdf-docinfo.1, pdf-docinfo.ja.1, pdf-docinfo.desktop, install.sh
       licenses/                       the licences of everything in the folder
 
 Only what the tool loads is shipped: no tkinter, idlelib, test packages, pip, ensurepip, no
@@ -63,7 +63,7 @@ def main():
         shutil.copy2(module, runtime / module.name)
     standard_library(lib, runtime / "python311.zip")
     site_packages(args.wheels, runtime / "Lib" / "site-packages")
-    for name in ("pdf-docinfo.1", "pdf-docinfo.desktop"):
+    for name in ("pdf-docinfo.1", "pdf-docinfo.ja.1", "pdf-docinfo.desktop"):
         shutil.copyfile(ROOT / "packaging" / name, folder / name)
     shutil.copy2(ROOT / "packaging" / "portable" / "install.sh", folder / "install.sh")
     licenses(sorted(p for p in args.licenses.iterdir() if p.is_file()),

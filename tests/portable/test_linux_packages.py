@@ -80,7 +80,8 @@ def installed(package_root, tmp_path_factory):
 def test_apt_installs_the_tool_where_every_user_finds_it(installed, tmp_path):
     root, files = installed
     for path in ("/usr/bin/pdf-docinfo", "/usr/lib/pdf-docinfo/pdf-docinfo", "/usr/share/man/man1/pdf-docinfo.1.gz",
-                 "/usr/share/applications/pdf-docinfo.desktop", "/usr/share/doc/pdf-docinfo/copyright"):
+                 "/usr/share/man/ja/man1/pdf-docinfo.1.gz", "/usr/share/applications/pdf-docinfo.desktop",
+                 "/usr/share/doc/pdf-docinfo/copyright"):
         assert path in files
     assert os.readlink(root / "usr/bin/pdf-docinfo") == "../lib/pdf-docinfo/pdf-docinfo"
     short_set(lambda args, cwd, stdin: in_root(root, "pdf-docinfo", *args, cwd=cwd, input=stdin), tmp_path)
@@ -92,6 +93,23 @@ def test_desktop_entry_is_valid(installed):
     done = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
     assert (done.returncode, done.stdout) == (0, "")
     assert "Exec=pdf-docinfo %f" in entry.read_text()
+
+
+def test_man_shows_the_japanese_page_in_a_japanese_locale(installed):
+    root, _ = installed
+    if root != package_roots()[-1][1]:
+        pytest.skip("man is tried in the newest root only")
+    prepared = in_root(root, "sh", "-c", "apt-get install -y --no-install-recommends man-db locales >/dev/null && "
+                       "sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen && locale-gen >/dev/null")
+    assert prepared.returncode == 0, prepared.stderr.decode()
+    pages = {}
+    for lang in ("ja_JP.UTF-8", "C.UTF-8"):
+        shown = in_root(root, "env", f"LANG={lang}", "MANWIDTH=80", "man", "pdf-docinfo")
+        assert shown.returncode == 0, shown.stderr.decode()
+        pages[lang] = shown.stdout.decode()
+    assert "PDF ファイルの文書情報を表示または削除する" in pages["ja_JP.UTF-8"]
+    assert "終了ステータス" in pages["ja_JP.UTF-8"]
+    assert "show or clear the document information of a PDF file" in pages["C.UTF-8"]
 
 
 def test_purge_leaves_no_file_of_the_package(installed):
@@ -154,7 +172,8 @@ def test_rpm_files_modes_and_scripts(arch, debian_arch):
     ours = [p for p in paths if not p.startswith(("usr/share/licenses/pdf-docinfo", "usr/share/doc/pdf-docinfo/"))]
     assert set(ours) <= set(deb) and set(deb) - set(ours) <= {"", "usr", "usr/bin", "usr/lib", "usr/share",
                                                               "usr/share/applications", "usr/share/doc",
-                                                              "usr/share/man", "usr/share/man/man1"}
+                                                              "usr/share/man", "usr/share/man/man1",
+                                                              "usr/share/man/ja", "usr/share/man/ja/man1"}
     assert "usr/share/licenses/pdf-docinfo/pdf-docinfo.txt" in paths
     # Modes: the program 0755, every other file 0644 (shared objects too), owned by root.
     for path, _, _, _, mode, owner, group, *_ in dump:

@@ -30,7 +30,7 @@ def test_tarball_holds_the_tool_its_runtime_and_licences_only(arch):
         members = archive.getmembers()
     names = [m.name for m in members]
     assert {n.split("/")[1] for n in names if "/" in n} == {
-        "pdf-docinfo", "runtime", "licenses", "pdf-docinfo.1", "pdf-docinfo.desktop", "install.sh"}
+        "pdf-docinfo", "runtime", "licenses", "pdf-docinfo.1", "pdf-docinfo.ja.1", "pdf-docinfo.desktop", "install.sh"}
     assert all(n == "pdf-docinfo" or n.startswith("pdf-docinfo/") for n in names)
     modes = {m.name: m.mode for m in members}
     assert modes["pdf-docinfo/pdf-docinfo"] == modes["pdf-docinfo/install.sh"] == 0o755
@@ -86,6 +86,7 @@ def test_install_links_the_tool_launcher_and_manual_page_and_uninstall_removes_e
     command = home / ".local/bin/pdf-docinfo"
     assert command.resolve() == (unpacked / "pdf-docinfo" / "pdf-docinfo").resolve()
     assert (home / ".local/share/man/man1/pdf-docinfo.1").resolve() == unpacked / "pdf-docinfo" / "pdf-docinfo.1"
+    assert (home / ".local/share/man/ja/man1/pdf-docinfo.1").resolve() == unpacked / "pdf-docinfo" / "pdf-docinfo.ja.1"
     entry = home / ".local/share/applications/pdf-docinfo.desktop"
     checked = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
     assert (checked.returncode, checked.stdout) == (0, "")
