@@ -2,14 +2,15 @@
 # Builds the Windows console tool on Debian: cross-compiled with MinGW-w64 against the official
 # CPython 3.11 for Windows, then the portable folder build-windows/pdf-docinfo/, its zip
 # build-windows/pdf-docinfo-<version>-win64.zip and the installer of it,
-# build-windows/pdf-docinfo-<version>-win64.msi (per user, made with msitools' wixl).
+# build-windows/pdf-docinfo-<version>-win64.msi (per user, made with msitools' wixl, its
+# English and Japanese texts written by Windows Installer under Wine).
 #
 # Installs the Debian packages it needs and fetches the artifacts pinned in
 # requirements/windows.txt when they are missing (into build-windows/deps/), and checks every
 # artifact against its pinned hash, fetched now or earlier. Safe to repeat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh g++-mingw-w64-x86-64-posix maven wixl msitools
+bash tools/deps.sh g++-mingw-w64-x86-64-posix maven wixl msitools wine wine64
 
 pins=requirements/windows.txt
 deps=build-windows/deps
@@ -89,4 +90,13 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.
 /usr/bin/python3.11 tools/windows_msi.py --folder build-windows/pdf-docinfo --version "$version" \
   --out build-windows/pdf-docinfo.wxs
 (cd build-windows && wixl -a x64 -o "pdf-docinfo-$version-win64.msi" pdf-docinfo.wxs)
+# wixl stores only ASCII text: the Windows Python writes the shortcuts' and the program list's
+# English and Japanese texts into the package through Windows Installer, under Wine, in a prefix
+# of the build's own.
+export WINEPREFIX=$PWD/build-windows/msi-wineprefix WINEDEBUG=-all
+# (Wine gives a program standard handles only for pipes or a console.)
+true | wine "$deps/cpython/python.exe" tools/windows_msi.py --texts "build-windows/pdf-docinfo-$version-win64.msi" \
+  2>&1 | cat
+wineserver -k || true
+unset WINEPREFIX WINEDEBUG
 echo "build-windows/pdf-docinfo-$version-win64.msi"

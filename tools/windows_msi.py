@@ -9,6 +9,13 @@ all removed again by an uninstall from the system's list of programs.
 The files are named relative to the folder's parent, where wixl runs.
 Every identifier is derived from the file's path, so that the same folder gives the same
 source; the upgrade code is fixed for good, so that a newer package replaces an older one.
+
+The shortcuts' descriptions and the comment in the list of programs are in English and
+Japanese. wixl (msitools 0.101) cannot store text that is not ASCII, so it builds the package
+with the English texts and this script, run a second time by the Windows Python under Wine,
+writes both into the built package through Windows Installer's own API (codepage 932):
+
+    wine python.exe tools/windows_msi.py --texts pdf-docinfo-0.1.0-win64.msi
 """
 import argparse
 import sys
@@ -73,16 +80,33 @@ def shortcut(component, directory, name, description):
     </DirectoryRef>'''
 
 
+# The shortcuts: component, folder, name, and the description Windows shows for it, in English
+# (wixl's) and in English and Japanese (the package's).
+SHORTCUTS = [
+    ("StartMenuShortcut", "ProgramMenuFolder", "pdf-docinfo",
+     "Show or clear the document information of a PDF file",
+     "PDF ファイルの文書情報を表示または削除します"),
+    ("DesktopShortcut", "DesktopFolder", "pdf-docinfo", "Drop a PDF file here",
+     "PDF ファイルをここにドロップしてください"),
+    ("SendToShortcut", "SendToFolder", "pdf-docinfo",
+     "Show or clear the document information of this PDF file",
+     "この PDF ファイルの文書情報を表示または削除します"),
+]
+# The comment in the list of programs (ARPCOMMENTS).
+COMMENT = ("Shows or clears the document information of a PDF file",
+           "PDF ファイルの文書情報を表示または削除します")
+# Windows Installer's codepage for Japanese text.
+CODEPAGE = 932
+
+
+def both(english, japanese):
+    return f"{english} / {japanese}"
+
+
 def source(folder, version):
     components = []
     files = directory_xml(folder, "", "            ", components)
-    shortcuts = [
-        ("StartMenuShortcut", "ProgramMenuFolder", "pdf-docinfo",
-         "Show or clear the document information of a PDF file"),
-        ("DesktopShortcut", "DesktopFolder", "pdf-docinfo", "Drop a PDF file here"),
-        ("SendToShortcut", "SendToFolder", "pdf-docinfo",
-         "Show or clear the document information of this PDF file"),
-    ]
+    shortcuts = [s[:4] for s in SHORTCUTS]
     refs = "\n".join(f'      <ComponentRef Id="{c}"/>' for c in components + [s[0] for s in shortcuts]
                      + ["InstallFolder"])
     return f'''<?xml version="1.0" encoding="utf-8"?>
@@ -91,12 +115,12 @@ def source(folder, version):
            UpgradeCode="{UPGRADE_CODE}">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"
              Description="pdf-docinfo {version}"
-             Comments="Shows or clears the document information of a PDF file"/>
+             Comments="{COMMENT[0]}"/>
     <MajorUpgrade DowngradeErrorMessage="A newer pdf-docinfo is installed already."/>
     <Media Id="1" Cabinet="pdf_docinfo.cab" EmbedCab="yes"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="ARPNOREPAIR" Value="1"/>
-    <Property Id="ARPCOMMENTS" Value="Shows or clears the document information of a PDF file"/>
+    <Property Id="ARPCOMMENTS" Value="{COMMENT[0]}"/>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="LocalAppDataFolder">
         <Directory Id="UserProgramsFolder" Name="Programs">
@@ -123,13 +147,55 @@ def source(folder, version):
 '''
 
 
+def write_texts(package):
+    """Sets the package's codepage to CODEPAGE and writes the English and Japanese texts into its
+    Shortcut and Property tables, through Windows Installer (msi.dll); Windows only."""
+    import ctypes
+    import tempfile
+    from ctypes import wintypes
+    msi = ctypes.windll.msi
+
+    def check(status):
+        if status != 0:
+            raise OSError(f"Windows Installer error {status}")
+
+    def update(database, query, *values):
+        view, record = wintypes.DWORD(), msi.MsiCreateRecord(len(values))
+        for number, value in enumerate(values, 1):
+            check(msi.MsiRecordSetStringW(record, number, value))
+        check(msi.MsiDatabaseOpenViewW(database, query, ctypes.byref(view)))
+        try:
+            check(msi.MsiViewExecute(view, record))
+        finally:
+            msi.MsiCloseHandle(record)
+            msi.MsiCloseHandle(view)
+
+    database = wintypes.DWORD()
+    check(msi.MsiOpenDatabaseW(str(package), ctypes.c_wchar_p(1), ctypes.byref(database)))  # transacted
+    try:
+        with tempfile.TemporaryDirectory() as folder:
+            Path(folder, "_ForceCodepage.idt").write_bytes(b"\r\n\r\n%d\t_ForceCodepage\r\n" % CODEPAGE)
+            check(msi.MsiDatabaseImportW(database, folder, "_ForceCodepage.idt"))
+        for component, _, _, english, japanese in SHORTCUTS:
+            update(database, "UPDATE `Shortcut` SET `Description` = ? WHERE `Shortcut` = ?",
+                   both(english, japanese), f"{component}_lnk")
+        update(database, "UPDATE `Property` SET `Value` = ? WHERE `Property` = 'ARPCOMMENTS'", both(*COMMENT))
+        check(msi.MsiDatabaseCommit(database))
+    finally:
+        msi.MsiCloseHandle(database)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--folder", type=Path, required=True, help="the Windows folder")
-    parser.add_argument("--version", required=True)
-    parser.add_argument("--out", type=Path, required=True, help="the .wxs to write")
+    parser.add_argument("--folder", type=Path, help="the Windows folder")
+    parser.add_argument("--version")
+    parser.add_argument("--out", type=Path, help="the .wxs to write")
+    parser.add_argument("--texts", type=Path, help="a built package to write the English and Japanese texts into")
     args = parser.parse_args()
-    args.out.write_text(source(args.folder.resolve(), args.version), encoding="utf-8")
+    if args.texts:
+        write_texts(args.texts)
+    else:
+        args.out.write_text(source(args.folder.resolve(), args.version), encoding="utf-8")
 
 
 if __name__ == "__main__":

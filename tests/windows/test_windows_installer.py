@@ -5,6 +5,7 @@ and shortcut it made."""
 
 import glob
 import subprocess
+import sys
 
 import pexpect
 import pytest
@@ -12,7 +13,10 @@ from pypdf import PdfReader
 
 from test_windows_dialogue import console
 from tool import CLOSING, PROMPT, SHOWING, pdf_bytes
-from wine import BUILD, FOLDER, crlf, echo, run, stop_wine, wine_env
+from wine import BUILD, FOLDER, ROOT, crlf, echo, run, stop_wine, windows_path, wine_env
+
+sys.path.insert(0, str(ROOT / "tools"))
+import windows_msi  # noqa: E402
 
 (MSI,) = glob.glob(str(BUILD / "pdf-docinfo-*-win64.msi"))
 SHORTCUTS = ["AppData/Roaming/Microsoft/Windows/Start Menu/Programs/pdf-docinfo.lnk", "Desktop/pdf-docinfo.lnk",
@@ -79,6 +83,25 @@ def test_installs_the_folder_and_its_shortcuts_for_the_user(installed):
     for shortcut in SHORTCUTS:
         assert target in (installed.user / shortcut).read_bytes(), shortcut
     assert "pdf-docinfo" in installed.programs()
+
+
+def uninstall_entries(installed, directory):
+    """The system's list of programs as the registry holds it (both hives), exported as text."""
+    text = ""
+    for hive in ("HKCU", "HKLM"):
+        exported = directory / f"{hive}.reg"
+        subprocess.run(["wine", "reg", "export", f"{hive}\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                        windows_path(exported), "/y"], env=installed.env, capture_output=True, timeout=120)
+        if exported.exists():
+            text += exported.read_bytes().decode("utf-16")
+    return text
+
+
+def test_shortcuts_and_program_list_say_what_the_tool_does_in_english_and_japanese(installed, tmp_path):
+    for shortcut, (_, _, name, english, japanese) in zip(SHORTCUTS, windows_msi.SHORTCUTS):
+        assert shortcut.endswith(f"/{name}.lnk")
+        assert windows_msi.both(english, japanese).encode("utf-16-le") in (installed.user / shortcut).read_bytes()
+    assert f'"Comments"="{windows_msi.both(*windows_msi.COMMENT)}"' in uninstall_entries(installed, tmp_path)
 
 
 def windows_path_of(installed, path):
