@@ -7,7 +7,8 @@ import pytest
 from pypdf import PdfReader, apply_configuration
 
 from distro import BARE_ENV
-from hostile_xmp import ENCODED, HOSTILE, document, external_entity, large_attachment, with_xmp
+from hostile_xmp import (ENCODED, HOSTILE, bomb_in_object_stream, document, external_entity, large_attachment,
+                         with_xmp)
 from judges import catalog_xmp, identification
 from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, listing, signalled_at_prompt
 
@@ -53,3 +54,12 @@ def test_fault_in_native_code_is_reported_with_the_traceback(target, tmp_path):
     assert status == -signal.SIGSEGV
     assert stdout.startswith(echo(tmp_path / "in.pdf"))
     assert "Fatal Python error: Segmentation fault" in stderr
+
+
+@pytest.mark.parametrize("reply", ["x", "d"])
+def test_zlib_bomb_in_an_object_stream_fails_cleanly_within_pypdfs_limit(target, tmp_path, reply):
+    (tmp_path / "in.pdf").write_bytes(bomb_in_object_stream())
+    result = target.run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
+    assert result.returncode == 1
+    assert result.stderr.decode().splitlines()[-1].startswith("pypdf.errors.LimitReachedError: ")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.pdf"]

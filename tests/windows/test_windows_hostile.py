@@ -4,7 +4,8 @@ stream longer than pypdf's default limit, under Wine."""
 import pytest
 from pypdf import PdfReader, apply_configuration
 
-from hostile_xmp import ENCODED, HOSTILE, document, external_entity, large_attachment, with_xmp
+from hostile_xmp import (ENCODED, HOSTILE, bomb_in_object_stream, document, external_entity, large_attachment,
+                         with_xmp)
 from judges import catalog_xmp, identification
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing
 from wine import crlf, echo, run
@@ -43,3 +44,12 @@ def test_attachment_longer_than_pypdfs_default_limit_clears_byte_for_byte(tmp_pa
     with apply_configuration(maximum_declared_stream_length=len(data)):
         (copied,) = PdfReader(tmp_path / "in_output.pdf").attachments["large.bin"]
     assert copied == data
+
+
+@pytest.mark.parametrize("reply", ["x", "d"])
+def test_zlib_bomb_in_an_object_stream_fails_cleanly_within_pypdfs_limit(tmp_path, reply):
+    (tmp_path / "in.pdf").write_bytes(bomb_in_object_stream())
+    result = run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
+    assert result.returncode == 1
+    assert result.stderr.decode().splitlines()[-1].startswith("pypdf.errors.LimitReachedError: ")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.pdf"]
