@@ -72,11 +72,11 @@ std::string nested(size_t depth) {
   std::string open;
   std::string close;
   for (size_t i = 0; i < depth; ++i) open += "<s:x>", close += "</s:x>";
-  return "<rdf:Description rdf:about=\"\" xmlns:s=\"urn:s\">" + open + close + "</rdf:Description>";
+  return R"(<rdf:Description rdf:about="" xmlns:s="urn:s">)" + open + close + "</rdf:Description>";
 }
 
 std::string siblings(size_t count) {
-  std::string out = "<rdf:Description rdf:about=\"\" xmlns:s=\"urn:s\">";
+  std::string out = R"(<rdf:Description rdf:about="" xmlns:s="urn:s">)";
   for (size_t i = 0; i < count; ++i) out += "<s:x/>";
   return out + "</rdf:Description>";
 }
