@@ -5,7 +5,7 @@ under Wine, the portable builds) and the benchmark use them."""
 import functools
 import zlib
 
-from tool import pdf_bytes
+from tool import object_writer, pdf_bytes
 
 PDFUA = "http://www.aiim.org/pdfua/ns/id/"
 PDFA = "http://www.aiim.org/pdfa/ns/id/"
@@ -145,13 +145,7 @@ def large_attachment(path):
 def bomb_in_object_stream():
     """A document whose document information dictionary stands in an object stream that
     decompresses to 200 MB (its dictionary, then spaces)."""
-    out = bytearray(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
-    offsets = {}
-
-    def add(number, body):
-        offsets[number] = len(out)
-        out.extend(b"%d 0 obj\n" % number + body + b"\nendobj\n")
-
+    out, offsets, add = object_writer()
     content = b"BT /F1 12 Tf 72 720 Td (Page 1) Tj ET"
     add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
     add(2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>")

@@ -117,15 +117,23 @@ def encrypted_pdf_bytes(algorithm, user_password=""):
     return out.getvalue()
 
 
-def reused_xref_stream_number_bytes():
-    """A document whose update reuses the object number of its first cross-reference stream
-    (7) for the page's font: pypdf takes the stream for the font."""
-    out = bytearray(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
+def object_writer(header=b"%PDF-1.5"):
+    """The start of a PDF file written object by object, for what pdf_bytes cannot make: the
+    bytes so far, the offset of each object written (by number), and add(number, body), which
+    writes one."""
+    out = bytearray(header + b"\n%\xe2\xe3\xcf\xd3\n")
     offsets = {}
 
     def add(number, body):
         offsets[number] = len(out)
         out.extend(b"%d 0 obj\n" % number + body + b"\nendobj\n")
+    return out, offsets, add
+
+
+def reused_xref_stream_number_bytes():
+    """A document whose update reuses the object number of its first cross-reference stream
+    (7) for the page's font: pypdf takes the stream for the font."""
+    out, offsets, add = object_writer()
 
     content = b"BT /F1 12 Tf 72 720 Td (Page 1) Tj ET"
     page = b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 %d 0 R >> >> /Contents 5 0 R >>"
