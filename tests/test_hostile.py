@@ -218,7 +218,9 @@ def test_no_space_left_leaves_nothing_and_keeps_the_earlier_copy(small_filesyste
 def test_fault_in_native_code_is_reported_with_the_traceback(tmp_path):
     (tmp_path / "in.pdf").write_bytes(GOOD)
     status, stdout, stderr = signalled_at_prompt([TOOL, "in.pdf"], tmp_path)
-    assert status == -signal.SIGSEGV
+    # In the sanitizers' build AddressSanitizer's handler, which the runtime's passes the signal
+    # on to, adds its own report and ends the process with its exit code (tools/check.sh: 99).
+    assert status == (99 if TOOL.parent.name == "build-asan" else -signal.SIGSEGV)
     assert stdout.startswith(echo(tmp_path / "in.pdf"))
     assert "Fatal Python error: Segmentation fault" in stderr
     assert "most recent call first" in stderr
