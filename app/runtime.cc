@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "pdfbridge/pypdf.h"
+#include "pdfbridge/document.h"
 #include "platform/platform.h"
 
 namespace app {

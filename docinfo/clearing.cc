@@ -11,9 +11,13 @@
 #include "docinfo/listing.h"
 #include "docinfo/output_copy.h"
 #include "docinfo/xfa.h"
+#include "pdfbridge/document.h"
+#include "pdfbridge/info.h"
+#include "pdfbridge/misread.h"
+#include "pdfbridge/passes.h"
 #include "pdfbridge/protection.h"
-#include "pdfbridge/pypdf.h"
 #include "pdfbridge/signatures.h"
+#include "pdfbridge/xmp.h"
 
 namespace docinfo {
 

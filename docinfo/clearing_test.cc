@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pdfbridge/pypdf.h"
+#include "pdfbridge/document.h"
+#include "pdfbridge/info.h"
 #include "testing/support.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include "console/console.h"
 #include "docinfo/output_copy.h"
-#include "pdfbridge/pypdf.h"
+#include "pdfbridge/document.h"
+#include "pdfbridge/info.h"
 
 namespace docinfo {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pdfbridge/pypdf.h"
+#include "pdfbridge/document.h"
 #include "testing/support.h"
 
 namespace {

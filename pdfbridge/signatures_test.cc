@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "pdfbridge/pypdf.h"
+#include "pdfbridge/document.h"
+#include "pdfbridge/passes.h"
 #include "testing/support.h"
 
 namespace {
@@ -13,12 +14,7 @@ namespace py = pybind11;
 using testing_support::Pdf;
 using testing_support::py_path;
 using testing_support::ScratchDir;
-
-std::string written(py::handle writer) {
-  py::object file = py::module_::import("io").attr("BytesIO")();
-  pdfbridge::write(writer, file);
-  return file.attr("getvalue")().cast<std::string>();
-}
+using testing_support::written;
 
 TEST(RemoveSignatures, TakesEverySignatureAndWhatCameWithItAndKeepsTheFields) {
   ScratchDir dir;

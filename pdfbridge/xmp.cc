@@ -2,6 +2,30 @@
 
 namespace pdfbridge {
 
+py::object catalog_xmp(py::handle writer) {
+  py::object metadata = writer.attr("root_object").attr("get")("/Metadata");
+  if (metadata.is_none()) return metadata;
+  metadata = metadata.attr("get_object")();
+  if (!py::isinstance(metadata, py::module_::import("pypdf.generic").attr("StreamObject"))) return py::none();
+  try {
+    return metadata.attr("get_data")();
+  } catch (py::error_already_set& e) {
+    // Data that cannot be decoded (an unknown filter, damaged compression) declares nothing.
+    if (!e.matches(PyExc_Exception)) throw;
+    return py::none();
+  }
+}
+
+void set_catalog_xmp(py::handle writer, const std::string& packet) {
+  py::module_ generic = py::module_::import("pypdf.generic");
+  py::object name = generic.attr("NameObject");
+  py::object stream = generic.attr("DecodedStreamObject")();
+  stream[name("/Type")] = name("/Metadata");
+  stream[name("/Subtype")] = name("/XML");
+  stream.attr("set_data")(py::bytes(packet));
+  writer.attr("root_object")[name("/Metadata")] = writer.attr("_add_object")(stream);
+}
+
 size_t xmp_maximum_input_length() {
   return py::module_::import("pypdf").attr("get_configuration")().attr("xmp_maximum_input_length").cast<size_t>();
 }

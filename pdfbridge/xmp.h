@@ -1,13 +1,23 @@
-// pypdf's hardened reader of XMP packets.
+// The catalog's XMP packet: reading it from a writer, pypdf's hardened reader of it, and giving
+// a writer a new one.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <string>
 
 namespace pdfbridge {
 
 namespace py = pybind11;
+
+// Returns the data of the XMP metadata stream of the writer's catalog, decoded (bytes), or
+// None when it has none or its data cannot be decoded.
+py::object catalog_xmp(py::handle writer);
+
+// Gives the writer's catalog a new XMP metadata stream (/Type /Metadata /Subtype /XML, not
+// compressed) holding `packet`, in place of any it had.
+void set_catalog_xmp(py::handle writer, const std::string& packet);
 
 // Returns pypdf's limit on the length of an XMP packet, in bytes.
 size_t xmp_maximum_input_length();

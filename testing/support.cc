@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pdfbridge/document.h"
+
 namespace testing_support {
 
 std::string Pdf::bytes() const {
@@ -33,6 +35,12 @@ std::string Pdf::bytes() const {
   if (has_info) out += " /Info " + info_object;
   out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
+}
+
+std::string written(py::handle writer) {
+  py::object file = py::module_::import("io").attr("BytesIO")();
+  pdfbridge::write(writer, file);
+  return file.attr("getvalue")().cast<std::string>();
 }
 
 ScratchDir::ScratchDir() {

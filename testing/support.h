@@ -2,6 +2,7 @@
 // console output. The test binaries' main starts the same embedded runtime as the tool.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <pybind11/pybind11.h>
 
 #include <filesystem>
@@ -48,8 +49,19 @@ class ScratchDir {
 // Returns the bytes of the file at `path`.
 std::string read_file(const std::filesystem::path& path);
 
+// Returns the bytes that pdfbridge::write makes of `writer`'s document.
+std::string written(py::handle writer);
+
 // Returns `path` as a path text of the runtime.
 py::str py_path(const std::filesystem::path& path);
+
+// A test that reads hand-written PDF files from a scratch directory of its own.
+class PdfFileTest : public testing::Test {
+ protected:
+  // Writes `pdf` as the file in.pdf; returns its path text.
+  py::str write(const Pdf& pdf) { return py_path(dir_.write("in.pdf", pdf.bytes())); }
+  ScratchDir dir_;
+};
 
 // Replaces the runtime's sys.stdout with an in-memory text stream while alive.
 class CapturedStdout {

@@ -1,0 +1,79 @@
+#include "pdfbridge/document.h"
+
+#include <string>
+
+#include "pdfbridge/header.h"
+
+namespace pdfbridge {
+
+void load() {
+  py::module_::import("pypdf");
+}
+
+namespace {
+
+// Lets pypdf read streams whose declared length is at most `size` (a file's size, which such a
+// stream fits in) beyond its own limit, for the rest of the run; a declared length beyond both
+// stays refused, or recovered, as pypdf does. The limits on decompressed data stay as they are.
+void allow_streams_within(py::handle size) {
+  using namespace pybind11::literals;
+  py::module_ package = py::module_::import("pypdf");
+  py::object limit = package.attr("Configuration").attr("maximum_declared_stream_length");
+  package.attr("overwrite_configuration")("maximum_declared_stream_length"_a =
+                                              py::module_::import("builtins").attr("max")(limit, size));
+}
+
+}  // namespace
+
+py::object open_reader(py::handle path) {
+  py::object file = py::module_::import("io").attr("open")(path, "rb");
+  allow_streams_within(py::module_::import("os").attr("fstat")(file.attr("fileno")()).attr("st_size"));
+  return py::module_::import("pypdf").attr("PdfReader")(file);
+}
+
+py::object read_document(py::handle path) {
+  // The file's size before pypdf reads it whole.
+  allow_streams_within(py::module_::import("os").attr("stat")(path).attr("st_size"));
+  return py::module_::import("pypdf").attr("PdfReader")(path);
+}
+
+std::pair<size_t, size_t> objects_read(py::handle reader) {
+  size_t listed = py::len(reader.attr("xref_objStm"));
+  for (py::handle numbers : py::dict(reader.attr("xref")).attr("values")()) listed += py::len(numbers);
+  return {py::len(reader.attr("resolved_objects")), listed};
+}
+
+namespace {
+
+// The header "%PDF-x.y" in the first bytes of the reader's file; "%PDF-1.7" when there is
+// none.
+std::string header_of(py::handle reader) {
+  py::object stream = reader.attr("stream");
+  py::object position = stream.attr("tell")();
+  stream.attr("seek")(0);
+  const auto start = stream.attr("read")(kHeaderSearch).cast<std::string>();
+  stream.attr("seek")(position);
+  return pdf_header(start);
+}
+
+}  // namespace
+
+py::object clone_writer(py::handle source) {
+  using namespace pybind11::literals;
+  py::object reader = py::isinstance(source, py::module_::import("pypdf").attr("PdfReader"))
+                          ? py::reinterpret_borrow<py::object>(source)
+                          : read_document(source);
+  py::object writer = py::module_::import("pypdf").attr("PdfWriter")("clone_from"_a = reader);
+  writer.attr("pdf_header") = py::bytes(header_of(reader));
+  return writer;
+}
+
+void write(py::handle writer, py::handle file) {
+  writer.attr("write")(file);
+}
+
+void close(py::handle document) {
+  document.attr("close")();
+}
+
+}  // namespace pdfbridge

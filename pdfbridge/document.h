@@ -1,0 +1,50 @@
+// The document as pypdf holds it: readers of a PDF file, the writer that holds a copy of it,
+// writing the copy and releasing either.
+//
+// pdfbridge/ is the only code that touches pypdf objects, one concern a file. Classes are looked
+// up on the loaded module at every use, methods and attributes on the object at every call.
+// Every failure of pypdf or of the file system propagates as error_already_set.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <utility>
+
+namespace pdfbridge {
+
+namespace py = pybind11;
+
+// Imports pypdf (a no-op once it is loaded). Raises when the package is missing.
+void load();
+
+// Returns a reader of the PDF file at `path` (a path text) that reads from the open file only
+// what it is asked for, so listing a large document costs little. The file stays open as long
+// as the reader lives. An encrypted document is opened with the empty user password; one that
+// needs another fails when its objects are read. A stream whose declared length is at most the
+// file's size is read, however long (pypdf's own limit, 75 MB, is raised to that size for the
+// rest of the run).
+py::object open_reader(py::handle path);
+
+// Returns a reader of the PDF file at `path` that holds the whole file in memory, for reading
+// every object (cloning); otherwise as open_reader().
+py::object read_document(py::handle path);
+
+// Returns how many of the reader's objects it has read so far, and how many its file lists.
+std::pair<size_t, size_t> objects_read(py::handle reader);
+
+// Returns a writer holding a copy of the whole document of `source` (a reader, or a path
+// text). The copy does not need the reader afterwards. Its header is the input's "%PDF-x.y"
+// whatever precedes it in the file (readers look for it in the first 1,024 bytes), or
+// "%PDF-1.7" when none stands there (a damaged header such as "zPDF-1.7"), so that the copy
+// always starts with a header.
+py::object clone_writer(py::handle source);
+
+// Serializes the writer's document into `file`, a binary file object, and flushes it.
+void write(py::handle writer, py::handle file);
+
+// Releases a reader's or writer's memory and file; the result is ignored. A reader cannot be
+// read from afterwards.
+void close(py::handle document);
+
+}  // namespace pdfbridge

@@ -1,0 +1,156 @@
+#include "pdfbridge/info.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdfbridge/document.h"
+#include "testing/support.h"
+
+namespace {
+
+namespace py = pybind11;
+using testing_support::Pdf;
+using testing_support::py_path;
+using testing_support::ScratchDir;
+using testing_support::written;
+
+class Info : public testing_support::PdfFileTest {};
+
+std::vector<std::string> texts(const py::list& list) {
+  std::vector<std::string> out;
+  for (py::handle item : list) out.push_back(py::str(item).cast<std::string>());
+  return out;
+}
+
+std::string value_text(py::handle info, const char* key) {
+  return py::str(pdfbridge::info_value(info, py::str(key))).cast<std::string>();
+}
+
+TEST_F(Info, ReaderGivesEntriesInFileOrderWithReferencesResolved) {
+  Pdf pdf;
+  pdf.info = "/Title 4 0 R /Author (Someone) /Producer (maker)";
+  pdf.objects = {"(Indirect title)"};
+  py::object info = pdfbridge::document_info(pdfbridge::open_reader(write(pdf)));
+
+  EXPECT_EQ(texts(pdfbridge::info_keys(info)),
+            (std::vector<std::string>{"/Title", "/Author", "/Producer"}));
+  EXPECT_EQ(value_text(info, "/Title"), "Indirect title");
+  EXPECT_EQ(value_text(info, "/Author"), "Someone");
+}
+
+TEST_F(Info, DocumentWithoutInfoHasNoEntries) {
+  Pdf pdf;
+  pdf.has_info = false;
+  py::object info = pdfbridge::document_info(pdfbridge::open_reader(write(pdf)));
+  EXPECT_TRUE(info.is_none());
+  EXPECT_EQ(py::len(pdfbridge::info_keys(info)), 0U);
+}
+
+TEST_F(Info, WriterSetsEntriesWithoutDisturbingKeysTakenBefore) {
+  Pdf pdf;
+  pdf.info = "/Author (A) /Title (T) /Producer (P)";
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  py::list keys = pdfbridge::info_keys(pdfbridge::document_info(writer));
+  for (py::handle k : keys) pdfbridge::set_info_entry(writer, k, py::str(""));
+  pdfbridge::set_info_entry(writer, py::str("/Creator"), py::str("new"));
+
+  py::object info = pdfbridge::document_info(writer);
+  EXPECT_EQ(texts(pdfbridge::info_keys(info)),
+            (std::vector<std::string>{"/Author", "/Title", "/Producer", "/Creator"}));
+  EXPECT_EQ(value_text(info, "/Title"), "");
+  EXPECT_EQ(value_text(info, "/Creator"), "new");
+}
+
+TEST_F(Info, WriterWithoutInfoGainsOneWhenAnEntryIsSet) {
+  Pdf pdf;
+  pdf.has_info = false;
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  EXPECT_TRUE(pdfbridge::document_info(writer).is_none());
+  pdfbridge::set_info_entry(writer, py::str("/Author"), py::str("e"));
+  EXPECT_EQ(value_text(pdfbridge::document_info(writer), "/Author"), "e");
+}
+
+struct OrphanCase {
+  const char* name;
+  bool has_info;
+  const char* info;
+  bool possible;
+  friend void PrintTo(const OrphanCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MayLeaveUnreferenced : public testing::TestWithParam<OrphanCase> {};
+
+TEST_P(MayLeaveUnreferenced, OnlyWhenInfoValuesHoldObjects) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.has_info = GetParam().has_info;
+  pdf.info = GetParam().info;
+  pdf.objects = {"(referenced text)"};
+  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  EXPECT_EQ(pdfbridge::may_leave_unreferenced(pdfbridge::document_info(writer)), GetParam().possible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MayLeaveUnreferenced,
+    testing::Values(OrphanCase{"DirectValues", true, "/Author (A) /Count 3 /Trapped /True", false},
+                    OrphanCase{"NoInfo", false, "", false},
+                    OrphanCase{"IndirectValue", true, "/Title 4 0 R", true},
+                    OrphanCase{"ArrayWithReference", true, "/Extra [1 4 0 R]", true},
+                    OrphanCase{"DictionaryValue", true, "/Extra << /A 1 >>", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Object 4 is a page, 5 an annotation on it.
+struct SharedCase {
+  const char* name;
+  const char* info_object;
+  const char* annotation;
+  bool shared;
+  friend void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class InfoIsShared : public testing::TestWithParam<SharedCase> {};
+
+TEST_P(InfoIsShared, WhenAnotherPartOfTheDocumentIsTheSameObject) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.info = "/Author (A) /Self 3 0 R";
+  pdf.info_object = GetParam().info_object;
+  pdf.pages = "/Kids [4 0 R] /Count 1";
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [5 0 R] >>",
+                 std::string("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] ") +
+                     GetParam().annotation + " >>"};
+  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  EXPECT_EQ(pdfbridge::info_is_shared(writer), GetParam().shared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoIsShared,
+    testing::Values(SharedCase{"OwnObjectReferringToItself", "3 0 R", "", false},
+                    SharedCase{"Catalog", "1 0 R", "", true},
+                    SharedCase{"PageTree", "2 0 R", "", true},
+                    SharedCase{"Page", "4 0 R", "", true},
+                    SharedCase{"ReferredToFromAnAnnotation", "3 0 R", "/Data [3 0 R]", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Info, DetachedInfoHasTheSameEntriesAndLeavesThePageTreeAlone) {
+  Pdf pdf;
+  pdf.info_object = "2 0 R";
+  pdf.pages = "/Kids [4 0 R] /Count 1 /Author (A)";
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::detach_info(writer);
+  ASSERT_FALSE(pdfbridge::info_is_shared(writer));
+
+  py::list keys = pdfbridge::info_keys(pdfbridge::document_info(writer));
+  EXPECT_EQ(texts(keys), (std::vector<std::string>{"/Type", "/Kids", "/Count", "/Author"}));
+  for (py::handle k : keys) pdfbridge::set_info_entry(writer, k, py::str(""));
+
+  py::object reread = pdfbridge::open_reader(
+      py_path(dir_.write("out.pdf", written(writer))));
+  EXPECT_EQ(py::len(reread.attr("pages")), 1U);
+  EXPECT_EQ(value_text(pdfbridge::document_info(reread), "/Count"), "");
+}
+
+}  // namespace

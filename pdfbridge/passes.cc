@@ -1,0 +1,190 @@
+#include "pdfbridge/passes.h"
+
+#include "pdfbridge/walk.h"
+
+namespace pdfbridge {
+
+namespace {
+
+// Whether the stream dictionary's only filter is /DCTDecode (JPEG).
+bool only_dct_filter(const Walk& walk, PyObject* stream) {
+  auto filter = py::reinterpret_borrow<py::object>(PyDict_GetItemString(stream, "/Filter"));
+  if (!filter) return false;
+  if (walk.is_reference(filter.ptr())) filter = filter.attr("get_object")();
+  if (PyList_Check(filter.ptr())) {
+    if (PyList_GET_SIZE(filter.ptr()) != 1) return false;
+    filter = py::reinterpret_borrow<py::object>(PyList_GET_ITEM(filter.ptr(), 0));
+  }
+  return PyUnicode_Check(filter.ptr()) &&
+         PyUnicode_CompareWithASCIIString(filter.ptr(), "/DCTDecode") == 0;
+}
+
+void rewrite_stream(py::handle stream, const JpegRewrite& rewrite) {
+  py::object data = stream.attr("_data");
+  if (!PyBytes_Check(data.ptr())) return;
+  const std::optional<std::string> replaced = rewrite(
+      std::string_view(PyBytes_AS_STRING(data.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(data.ptr()))));
+  if (!replaced) return;
+  stream.attr("_data") = py::bytes(*replaced);
+  // A decoded copy pypdf may have cached would still hold the old bytes.
+  if (py::hasattr(stream, "decoded_self")) stream.attr("decoded_self") = py::none();
+  py::module_ generic = py::module_::import("pypdf.generic");
+  stream[generic.attr("NameObject")("/Length")] = generic.attr("NumberObject")(replaced->size());
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `value` (a pypdf text or byte string) is the text `text`.
+bool is_text(PyObject* value, const std::string& text) {
+  if (PyUnicode_Check(value)) return py::reinterpret_borrow<py::str>(value).cast<std::string>() == text;
+  if (PyBytes_Check(value)) {
+    return std::string_view(PyBytes_AS_STRING(value), static_cast<size_t>(PyBytes_GET_SIZE(value))) == text;
+  }
+  return false;
+}
+
+// Removes `keys` from the dictionary `container`; returns whether one was there.
+bool remove_keys(PyObject* container, const std::vector<py::str>& keys) {
+  bool removed = false;
+  for (const py::str& key : keys) {
+    const int present = PyDict_Contains(container, key.ptr());
+    if (present < 0 || (present == 1 && PyObject_DelItem(container, key.ptr()) != 0)) {
+      throw py::error_already_set();
+    }
+    removed = removed || present == 1;
+  }
+  return removed;
+}
+
+// Stores `data` as the stream's data, compressed with /FlateDecode alone when the stream had a
+// filter (what parameters the old one had no longer apply).
+void replace_stream_data(py::handle stream, const std::string& data) {
+  py::module_ generic = py::module_::import("pypdf.generic");
+  py::object name = generic.attr("NameObject");
+  if (stream.attr("get")("/Filter").is_none()) {
+    stream.attr("_data") = py::bytes(data);
+  } else {
+    stream.attr("_data") = py::module_::import("pypdf").attr("filters").attr("FlateDecode").attr("encode")(py::bytes(data));
+    stream[name("/Filter")] = name("/FlateDecode");
+    stream.attr("pop")("/DecodeParms", py::none());
+    stream.attr("decoded_self") = py::none();
+  }
+  stream[name("/Length")] = generic.attr("NumberObject")(py::len(stream.attr("_data")));
+}
+
+// The XFA form `xfa` (the resolved /XFA of an interactive form) without the packet
+// `stripping.xfa_packet`: from an array of names and streams the pair goes; the XML of a single
+// stream is rewritten. Returns whether a pair was removed.
+bool strip_xfa(const Walk& walk, PyObject* objects, PyObject* xfa, const Stripping& stripping) {
+  if (PyList_Check(xfa)) {
+    bool removed = false;
+    for (Py_ssize_t i = 0; i + 1 < PyList_GET_SIZE(xfa);) {
+      PyObject* name = walk.resolve(objects, PyList_GET_ITEM(xfa, i));
+      if (name != nullptr && is_text(name, stripping.xfa_packet)) {
+        if (PySequence_DelSlice(xfa, i, i + 2) != 0) throw py::error_already_set();
+        removed = true;
+      } else {
+        i += 2;
+      }
+    }
+    return removed;
+  }
+  if (!walk.is_stream(xfa)) return false;
+  py::handle stream(xfa);
+  py::object xml;
+  try {
+    xml = stream.attr("get_data")();
+  } catch (py::error_already_set& e) {
+    // A form whose XML cannot be decoded stays as it is.
+    if (!e.matches(PyExc_Exception)) throw;
+    return false;
+  }
+  if (!PyBytes_Check(xml.ptr())) return false;
+  const std::optional<std::string> replaced = stripping.rewrite_xfa(
+      std::string_view(PyBytes_AS_STRING(xml.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(xml.ptr()))));
+  if (replaced) replace_stream_data(stream, *replaced);
+  return false;
+}
+
+}  // namespace
+
+bool strip(py::handle writer, const Stripping& stripping) {
+  const long info = object_number(writer.attr("_info_obj"));
+  const std::vector<py::str> entries(stripping.entries.begin(), stripping.entries.end());
+  const std::vector<py::str> usage_entries(stripping.usage_entries.begin(), stripping.usage_entries.end());
+  const py::str usage("/Usage");
+  const py::str xfa("/XFA");
+  py::list objects = writer.attr("_objects");
+  Walk walk;
+  bool removed = false;
+  const auto visit = [&](PyObject* container) {
+    if (!PyDict_Check(container)) return;
+    removed = remove_keys(container, entries) || removed;
+    PyObject* usage_dictionary = walk.resolve(objects.ptr(), PyDict_GetItemWithError(container, usage.ptr()));
+    if (usage_dictionary != nullptr && PyDict_Check(usage_dictionary)) {
+      removed = remove_keys(usage_dictionary, usage_entries) || removed;
+    }
+    PyObject* form = walk.resolve(objects.ptr(), PyDict_GetItemWithError(container, xfa.ptr()));
+    if (form != nullptr) removed = strip_xfa(walk, objects.ptr(), form, stripping) || removed;
+    if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+    if (walk.is_stream(container) && only_dct_filter(walk, container)) {
+      rewrite_stream(container, stripping.rewrite_jpeg);
+    }
+  };
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects.ptr()); ++i) {
+    if (i + 1 == info) continue;
+    walk.run(PyList_GET_ITEM(objects.ptr(), i), visit, [](PyObject*) {});
+  }
+  return removed;
+}
+
+void renew_file_identifier(py::handle writer) {
+  writer.attr("_file_identifiers") = py::none();
+  writer.attr("generate_file_identifiers")();
+}
+
+void drop_unreferenced(py::handle writer) {
+  // What pypdf's compress_identical_objects(remove_duplicates=False) keeps, without hashing
+  // every object first: the objects that the catalog, the document information, the file
+  // identifier and the encryption dictionary lead to.
+  py::list objects = writer.attr("_objects");
+  const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
+  std::vector<bool> reachable(static_cast<size_t>(count) + 1, false);
+  std::vector<PyObject*> to_walk;
+  Walk walk;
+  const auto reach = [&](PyObject* reference) {
+    if (py::reinterpret_borrow<py::object>(reference).attr("pdf").ptr() != writer.ptr()) return;
+    const long number = object_number(reference);
+    if (number < 1 || number > count || reachable[static_cast<size_t>(number)]) return;
+    reachable[static_cast<size_t>(number)] = true;
+    to_walk.push_back(PyList_GET_ITEM(objects.ptr(), number - 1));
+  };
+  for (const char* root : {"root_object", "_info", "_file_identifiers", "_encrypt_entry"}) {
+    py::object object = writer.attr(root);
+    if (object.is_none()) continue;
+    py::object reference = py::getattr(object, "indirect_reference", py::none());
+    if (!reference.is_none()) {
+      reach(reference.ptr());
+    } else {
+      walk.run(object.ptr(), [](PyObject*) {}, reach);
+    }
+  }
+  while (!to_walk.empty()) {
+    PyObject* object = to_walk.back();
+    to_walk.pop_back();
+    if (walk.is_reference(object)) {
+      reach(object);
+    } else {
+      walk.run(object, [](PyObject*) {}, reach);
+    }
+  }
+  for (Py_ssize_t i = 0; i < count; ++i) {
+    if (!reachable[static_cast<size_t>(i) + 1] && PyList_GET_ITEM(objects.ptr(), i) != Py_None) {
+      if (PyList_SetItem(objects.ptr(), i, py::none().release().ptr()) != 0) throw py::error_already_set();
+    }
+  }
+}
+
+}  // namespace pdfbridge

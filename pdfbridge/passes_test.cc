@@ -1,0 +1,206 @@
+#include "pdfbridge/passes.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdfbridge/document.h"
+#include "pdfbridge/info.h"
+#include "testing/support.h"
+
+namespace {
+
+namespace py = pybind11;
+using testing_support::Pdf;
+using testing_support::py_path;
+using testing_support::ScratchDir;
+using testing_support::written;
+
+class Passes : public testing_support::PdfFileTest {};
+
+const pdfbridge::JpegRewrite kKeepJpeg = [](std::string_view) { return std::nullopt; };
+
+// A stripping of the entries `names` from every dictionary, and of nothing else unless asked.
+pdfbridge::Stripping removing(std::vector<std::string> names, pdfbridge::JpegRewrite rewrite_jpeg = kKeepJpeg) {
+  pdfbridge::Stripping stripping;
+  stripping.entries = std::move(names);
+  stripping.rewrite_xfa = [](std::string_view) { return std::nullopt; };
+  stripping.rewrite_jpeg = std::move(rewrite_jpeg);
+  return stripping;
+}
+
+TEST_F(Passes, WrittenCopyKeepsHeaderAndDropsStrippedEntriesAndOrphans) {
+  Pdf pdf;
+  pdf.header = "%PDF-1.7";
+  pdf.info = "/Title 5 0 R";
+  pdf.catalog_extra = "/Metadata 4 0 R";
+  pdf.objects = {"<< /Type /Metadata /Subtype /XML /Length 9 >>\nstream\nXMP-SECRT\nendstream",
+                 "(old title text)"};
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  ASSERT_TRUE(pdfbridge::may_leave_unreferenced(pdfbridge::document_info(writer)));
+  pdfbridge::set_info_entry(writer, py::str("/Title"), py::str(""));
+  EXPECT_TRUE(pdfbridge::strip(writer, removing({"/Metadata"})));
+  pdfbridge::drop_unreferenced(writer);
+
+  const std::string bytes = written(writer);
+  pdfbridge::close(writer);
+  EXPECT_EQ(bytes.rfind("%PDF-1.7\n", 0), 0U);
+  EXPECT_EQ(bytes.find("XMP-SECRT"), std::string::npos);
+  EXPECT_EQ(bytes.find("old title text"), std::string::npos);
+  EXPECT_EQ(bytes.find("/Metadata"), std::string::npos);
+}
+
+TEST_F(Passes, StripRemovesNamedEntriesAtAnyDepthButNotFromTheInfo) {
+  Pdf pdf;
+  pdf.info = "/Author (A) /PieceInfo (kept in the info)";
+  pdf.catalog_extra = "/Metadata 4 0 R /PieceInfo << /Illustrator << /Private 5 0 R >> >>";
+  pdf.pages = "/Kids [6 0 R] /Count 1";
+  pdf.objects = {
+      "<< /Length 3 >>\nstream\nxmp\nendstream",
+      "(ILLUSTRATOR-PRIVATE)",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /LastModified (D:2020) "
+      "/Resources << /Properties << /MC0 << /Metadata 4 0 R /Name (kept) >> >> >> "
+      "/Extra [[<< /PTEX.FileName (figure.pdf) >>]] >>",
+  };
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  EXPECT_TRUE(pdfbridge::strip(writer, removing({"/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName"})));
+  pdfbridge::drop_unreferenced(writer);
+  const std::string bytes = written(writer);
+
+  for (const char* gone : {"/Metadata", "/LastModified", "/PTEX.FileName", "ILLUSTRATOR-PRIVATE",
+                           "figure.pdf", "xmp\n"}) {
+    EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
+  }
+  EXPECT_NE(bytes.find("/PieceInfo (kept in the info)"), std::string::npos);
+  EXPECT_NE(bytes.find("/Name (kept)"), std::string::npos);
+  EXPECT_FALSE(pdfbridge::strip(writer, removing({"/Metadata", "/PieceInfo"})));
+}
+
+TEST_F(Passes, StripRemovesUsageEntriesOfOptionalContentOnly) {
+  Pdf pdf;
+  pdf.catalog_extra =
+      "/OCProperties << /OCGs [4 0 R 5 0 R] /D << /ON [4 0 R 5 0 R] >> >> "
+      "/Other << /CreatorInfo (NOTAUSAGE) >>";
+  pdf.objects = {
+      "<< /Type /OCG /Name (Direct) /Usage << /CreatorInfo << /Creator (APPONE) /Subtype /Artwork >> "
+      "/Print << /PrintState /ON >> >> >>",
+      "<< /Type /OCG /Name (Indirect) /Usage 6 0 R >>",
+      "<< /CreatorInfo 7 0 R /View << /ViewState /OFF >> >>",
+      "<< /Creator (APPTWO) /Subtype /Technical >>",
+  };
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Stripping stripping = removing({});
+  stripping.usage_entries = {"/CreatorInfo"};
+  EXPECT_TRUE(pdfbridge::strip(writer, stripping));
+  pdfbridge::drop_unreferenced(writer);
+  const std::string bytes = written(writer);
+
+  for (const char* gone : {"APPONE", "APPTWO", "/Artwork", "/Technical"}) {
+    EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
+  }
+  for (const char* kept : {"/Name (Direct)", "/Name (Indirect)", "/PrintState /ON", "/ViewState /OFF",
+                           "/CreatorInfo (NOTAUSAGE)"}) {
+    EXPECT_NE(bytes.find(kept), std::string::npos) << kept;
+  }
+}
+
+TEST_F(Passes, StripRemovesTheXfaPacketFromAnArrayKeepingTheOthers) {
+  Pdf pdf;
+  pdf.catalog_extra = "/AcroForm << /Fields [] /XFA 4 0 R >>";
+  pdf.objects = {
+      "[(preamble) 5 0 R 9 0 R 6 0 R (template) 7 0 R (postamble) 8 0 R]",
+      "<< /Length 8 >>\nstream\n<xdp:xdp>\nendstream",
+      "<< /Length 20 >>\nstream\n<x:xmpmeta>FORMTITLE\nendstream",
+      "<< /Length 11 >>\nstream\n<template/>\nendstream",
+      "<< /Length 10 >>\nstream\n</xdp:xdp>\nendstream",
+      "(xmpmeta)",
+  };
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Stripping stripping = removing({});
+  stripping.xfa_packet = "xmpmeta";
+  EXPECT_TRUE(pdfbridge::strip(writer, stripping));
+  pdfbridge::drop_unreferenced(writer);
+  const std::string bytes = written(writer);
+
+  EXPECT_EQ(bytes.find("FORMTITLE"), std::string::npos);
+  EXPECT_EQ(bytes.find("(xmpmeta)"), std::string::npos);
+  py::list xfa = writer.attr("root_object")["/AcroForm"]["/XFA"];
+  ASSERT_EQ(py::len(xfa), 6U);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < 6; i += 2) names.push_back(py::str(xfa[i]));
+  EXPECT_EQ(names, (std::vector<std::string>{"preamble", "template", "postamble"}));
+  EXPECT_EQ(xfa[3].attr("get_object")().attr("get_data")().cast<std::string>(), "<template/>");
+}
+
+TEST_F(Passes, StripRewritesAnXfaStreamAndCompressesItAgain) {
+  Pdf pdf;
+  pdf.catalog_extra = "/AcroForm << /Fields [] /XFA 4 0 R >> /Plain 5 0 R";
+  py::module_ zlib = py::module_::import("zlib");
+  const std::string xml = "<xdp><x:xmpmeta>FORM-AUTHOR</x:xmpmeta><template/></xdp>";
+  const auto compressed = zlib.attr("compress")(py::bytes(xml)).cast<std::string>();
+  pdf.objects = {
+      "<< /Filter /FlateDecode /Length " + std::to_string(compressed.size()) + " >>\nstream\n" + compressed +
+          "\nendstream",
+      "<< /Length 3 >>\nstream\nxyz\nendstream",
+  };
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Stripping stripping = removing({});
+  std::vector<std::string> seen;
+  stripping.rewrite_xfa = [&](std::string_view data) {
+    seen.emplace_back(data);
+    return std::optional<std::string>("<xdp><template/></xdp>");
+  };
+  pdfbridge::strip(writer, stripping);
+  EXPECT_EQ(seen, std::vector<std::string>{xml});
+
+  py::object stream = writer.attr("root_object")["/AcroForm"]["/XFA"].attr("get_object")();
+  EXPECT_EQ(py::str(stream["/Filter"]).cast<std::string>(), "/FlateDecode");
+  EXPECT_EQ(stream.attr("get_data")().cast<std::string>(), "<xdp><template/></xdp>");
+  const std::string bytes = written(writer);
+  py::object copy = py::module_::import("pypdf").attr("PdfReader")(
+      py::module_::import("io").attr("BytesIO")(py::bytes(bytes)));
+  EXPECT_EQ(copy.attr("root_object")["/AcroForm"]["/XFA"].attr("get_object")().attr("get_data")().cast<std::string>(),
+            "<xdp><template/></xdp>");
+}
+
+TEST_F(Passes, StripRewritesStreamsWhoseOnlyFilterIsDctDecode) {
+  Pdf pdf;
+  pdf.objects = {
+      "<< /Subtype /Image /Filter /DCTDecode /Length 4 >>\nstream\nJPG1\nendstream",
+      "<< /Subtype /Image /Filter [/DCTDecode] /Length 4 >>\nstream\nJPG2\nendstream",
+      "<< /Subtype /Image /Filter [/FlateDecode /DCTDecode] /Length 4 >>\nstream\nJPG3\nendstream",
+      "<< /Subtype /Image /Filter /FlateDecode /Length 4 >>\nstream\nJPG4\nendstream",
+  };
+  pdf.catalog_extra = "/Images [4 0 R 5 0 R 6 0 R 7 0 R]";
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  std::vector<std::string> seen;
+  EXPECT_FALSE(pdfbridge::strip(writer, removing({"/Metadata"}, [&](std::string_view jpeg) {
+    seen.emplace_back(jpeg);
+    return std::optional<std::string>(std::string(jpeg) + "-stripped");
+  })));
+  EXPECT_EQ(seen, (std::vector<std::string>{"JPG1", "JPG2"}));
+
+  const std::string bytes = written(writer);
+  EXPECT_NE(bytes.find("/Length 13\n>>\nstream\nJPG1-stripped\nendstream"), std::string::npos);
+  EXPECT_NE(bytes.find("stream\nJPG3\nendstream"), std::string::npos);
+}
+
+TEST_F(Passes, RenewedFileIdentifierSharesNothingWithTheOld) {
+  Pdf pdf;
+  pdf.trailer_extra = " /ID [<00112233445566778899aabbccddeeff> <ffeeddccbbaa99887766554433221100>]";
+  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::renew_file_identifier(writer);
+  py::object reread = pdfbridge::open_reader(py_path(dir_.write("out.pdf", written(writer))));
+  py::list id = reread.attr("trailer")["/ID"];
+  ASSERT_EQ(id.size(), 2U);
+  for (py::handle half : id) {
+    const auto bytes = half.attr("original_bytes").cast<std::string>();
+    EXPECT_EQ(bytes.size(), 16U);
+    EXPECT_NE(bytes, "\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff");
+    EXPECT_NE(bytes, "\xff\xee\xdd\xcc\xbb\xaa\x99\x88\x77\x66\x55\x44\x33\x22\x11\x00");
+  }
+}
+
+}  // namespace
