@@ -3,19 +3,10 @@
 #include <stdexcept>
 
 #include "pdfbridge/document.h"
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace app {
-
-namespace {
-
-void check(PyStatus status) {
-  if (PyStatus_Exception(status)) {
-    throw std::runtime_error(status.err_msg != nullptr ? status.err_msg : "cannot start Python");
-  }
-}
-
-}  // namespace
 
 Runtime::~Runtime() {
   try {
@@ -31,7 +22,7 @@ std::unique_ptr<Runtime> start_runtime(int argc, char** argv) {
   PyPreConfig preconfig;
   PyPreConfig_InitIsolatedConfig(&preconfig);
   preconfig.utf8_mode = 1;
-  check(Py_PreInitialize(&preconfig));
+  platform::check(Py_PreInitialize(&preconfig));
 
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
@@ -50,7 +41,7 @@ std::unique_ptr<Runtime> start_runtime(int argc, char** argv) {
   // Started here rather than by pybind11, which would set the argument vector again from bytes.
   const PyStatus status = Py_InitializeFromConfig(&config);
   PyConfig_Clear(&config);
-  check(status);
+  platform::check(status);
   return std::make_unique<Runtime>();
 }
 

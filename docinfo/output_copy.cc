@@ -2,19 +2,10 @@
 
 #include <cerrno>
 
+#include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace docinfo {
-
-namespace {
-
-[[noreturn]] void raise_os_error(int error, const char* message, py::handle filename) {
-  py::object failure = py::reinterpret_borrow<py::object>(PyExc_OSError)(error, message, filename);
-  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(failure.ptr())), failure.ptr());
-  throw py::error_already_set();
-}
-
-}  // namespace
 
 py::str output_copy_path(py::handle full_path) {
   py::object stem = py::module_::import("os").attr("path").attr("splitext")(full_path)[py::int_(0)];
@@ -33,8 +24,8 @@ void require_regular_file(py::handle path) {
   const auto mode = status.attr("st_mode").cast<unsigned long>();
   py::module_ stat = py::module_::import("stat");
   if (stat.attr("S_ISREG")(mode).cast<bool>()) return;
-  if (stat.attr("S_ISDIR")(mode).cast<bool>()) raise_os_error(EISDIR, "Is a directory", path);
-  raise_os_error(EINVAL, "Not a regular file", path);
+  if (stat.attr("S_ISDIR")(mode).cast<bool>()) platform::raise_os_error(EISDIR, path, "Is a directory");
+  platform::raise_os_error(EINVAL, path, "Not a regular file");
 }
 
 void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill) {
@@ -51,7 +42,7 @@ void write_output_copy(py::handle full_path, const std::function<void(py::handle
       throw py::error_already_set();
     }
     if (!os.attr("access")(output, os.attr("W_OK")).cast<bool>()) {
-      raise_os_error(EACCES, "Permission denied: an earlier copy is write-protected", output);
+      platform::raise_os_error(EACCES, output, "Permission denied: an earlier copy is write-protected");
     }
   }
 

@@ -14,15 +14,11 @@
 
 #include "platform/platform.h"
 
+#include "platform/errors.h"
+
 namespace platform {
 
 namespace {
-
-void check(PyStatus status) {
-  if (PyStatus_Exception(status)) {
-    throw std::runtime_error(status.err_msg != nullptr ? status.err_msg : "cannot start Python");
-  }
-}
 
 std::string executable_directory() {
   std::string path(4096, '\0');
@@ -62,12 +58,6 @@ sigset_t termination_set() {
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
   return set;
-}
-
-[[noreturn]] void raise_os_error(int error, py::handle filename) {
-  errno = error;
-  PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, filename.ptr());
-  throw py::error_already_set();
 }
 
 std::string directory_of(const std::string& path) {

@@ -10,15 +10,11 @@
 
 #include "platform/platform.h"
 
+#include "platform/errors.h"
+
 namespace platform {
 
 namespace {
-
-void check(PyStatus status) {
-  if (PyStatus_Exception(status)) {
-    throw std::runtime_error(status.err_msg != nullptr ? status.err_msg : "cannot start Python");
-  }
-}
 
 std::wstring widen(const std::string& text) {
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
