@@ -14,7 +14,6 @@ namespace py = pybind11;
 using testing_support::Pdf;
 using testing_support::py_path;
 using testing_support::ScratchDir;
-using testing_support::written;
 
 class Misread : public testing_support::PdfFileTest {};
 

@@ -15,7 +15,6 @@ namespace {
 namespace py = pybind11;
 using testing_support::Pdf;
 using testing_support::py_path;
-using testing_support::ScratchDir;
 using testing_support::written;
 
 class Passes : public testing_support::PdfFileTest {};
