@@ -13,10 +13,8 @@
 #include "docinfo/xfa.h"
 #include "pdfbridge/document.h"
 #include "pdfbridge/info.h"
-#include "pdfbridge/misread.h"
 #include "pdfbridge/passes.h"
 #include "pdfbridge/protection.h"
-#include "pdfbridge/signatures.h"
 #include "pdfbridge/xmp.h"
 
 namespace docinfo {
@@ -82,8 +80,6 @@ size_t write_cleared_copy(py::handle full_path) {
   working.now("clearing the copy");
   // The input's bytes and objects are not needed beside the copy: their memory goes now.
   pdfbridge::close(pdf);
-  // A copy of what pypdf misread would lose what a reader sees: refused before anything changes.
-  pdfbridge::require_read_whole(pdf_output, protection && protection->attachments_undecrypted);
   // When the document information is also the page tree, a page or the catalog, emptying it
   // would empty that part of the document; the copy gets a dictionary of its own instead.
   if (pdfbridge::info_is_shared(pdf_output)) pdfbridge::detach_info(pdf_output);
@@ -94,6 +90,12 @@ size_t write_cleared_copy(py::handle full_path) {
   // What the document declares it conforms to (PDF/A, PDF/UA, an invoice), read before its XMP
   // goes: the copy keeps the claims it meets.
   const Conformance conformance = declared_conformance(pdfbridge::catalog_xmp(pdf_output));
+  // One walk over the objects: a copy of what pypdf misread would lose what a reader sees, and
+  // is refused before the document information changes or a line says so; the describing data
+  // goes, and the signatures, which hold only for the exact bytes they signed (the copy keeps
+  // none, nor the certificates and validation data that came with them).
+  const pdfbridge::Cleared cleared = pdfbridge::clear_objects(
+      pdf_output, describing_data(), protection && protection->attachments_undecrypted);
 
   py::str empty("");
   for (py::handle k : pdfbridge::info_keys(info)) {
@@ -106,12 +108,9 @@ size_t write_cleared_copy(py::handle full_path) {
   console::print("metadata deleted.");
 
   pdfbridge::set_info_entry(pdf_output, py::str("/Author"), py::str("e"));
-  const bool removed = pdfbridge::strip(pdf_output, describing_data());
-  // A signature holds only for the exact bytes it signed: the copy keeps none, nor the
-  // certificates and validation data that came with them.
-  const pdfbridge::Unsigned unsigned_copy = pdfbridge::remove_signatures(pdf_output);
   pdfbridge::renew_file_identifier(pdf_output);
-  if (info_held_objects || removed || unsigned_copy.removed) pdfbridge::drop_unreferenced(pdf_output);
+  // A walk of its own: what is unreferenced is known only once every change is made.
+  if (info_held_objects || cleared.removed) pdfbridge::drop_unreferenced(pdf_output);
   // The copy's entries are read again only for a document that declares something.
   if (!conformance.identification.empty()) {
     pdfbridge::set_catalog_xmp(pdf_output, *conformance_packet(conformance, entries_of(pdf_output)));
@@ -129,7 +128,7 @@ size_t write_cleared_copy(py::handle full_path) {
     working.now("writing the copy");
   });
   pdfbridge::close(pdf_output);
-  return unsigned_copy.signatures;
+  return cleared.signatures;
 }
 
 // The line that tells the user that the copy of a signed document is not signed.

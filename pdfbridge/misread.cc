@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "pdfbridge/walk.h"
-
 namespace pdfbridge {
 
 namespace {
@@ -32,66 +30,64 @@ bool holds_nul(PyObject* value, PyTypeObject* name_type) {
 
 }  // namespace
 
-void require_read_whole(py::handle writer, bool attachments_undecrypted) {
+MisreadScan::MisreadScan(py::handle writer, bool attachments_undecrypted)
+    : objects_(writer.attr("_objects")), attachments_undecrypted_(attachments_undecrypted) {
   py::module_ generic = py::module_::import("pypdf.generic");
-  auto* name_type = reinterpret_cast<PyTypeObject*>(generic.attr("NameObject").ptr());
-  auto* null_type = reinterpret_cast<PyTypeObject*>(generic.attr("NullObject").ptr());
-  py::list objects = writer.attr("_objects");
-  const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
-  Walk walk;
-  const auto resolve = [&](PyObject* value) { return walk.resolve(objects.ptr(), value); };
-  const auto name_text = [](PyObject* name) { return py::repr(name).cast<std::string>(); };
+  name_type_ = reinterpret_cast<PyTypeObject*>(generic.attr("NameObject").ptr());
+  null_type_ = reinterpret_cast<PyTypeObject*>(generic.attr("NullObject").ptr());
+}
 
-  const auto visit = [&](PyObject* container) {
-    if (PyList_Check(container)) {
-      for (Py_ssize_t i = 0; i < PyList_GET_SIZE(container); ++i) {
-        PyObject* item = PyList_GET_ITEM(container, i);
-        if (holds_nul(item, name_type)) {
-          refuse("the name " + name_text(item) + " holds a NUL byte, a delimiter taken into the "
-                 "name, so the copy would lose the colour space, font or resource it names");
-        }
-      }
-      return;
-    }
-    Py_ssize_t position = 0;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    while (PyDict_Next(container, &position, &key, &value)) {
-      if (holds_nul(key, name_type) || holds_nul(value, name_type)) {
-        refuse("the name " + name_text(holds_nul(key, name_type) ? key : value) +
-               " holds a NUL byte, a delimiter taken into the name, so the copy would lose the "
-               "colour space, font or resource it names");
-      }
-      if (is_key(key, "/Type") && is_name(value, name_type, "/XRef")) {
-        refuse("it takes a cross-reference stream for a part of the document, so the copy "
-               "would lose that part (a font, a page's comments, text)");
-      }
-      if (attachments_undecrypted && (is_key(key, "/EF") ||
-                                      (is_key(key, "/Type") &&
-                                       is_name(value, name_type, "/EmbeddedFile")))) {
-        refuse("its attachments are encrypted under a crypt filter of their own, which pypdf "
-               "cannot decrypt, so the copy would hold them garbled");
-      }
-      if (!is_key(key, "/XObject")) continue;
-      PyObject* resources = resolve(value);
-      if (resources == nullptr || !PyDict_Check(resources)) continue;
-      Py_ssize_t at = 0;
-      PyObject* resource_name = nullptr;
-      PyObject* resource = nullptr;
-      while (PyDict_Next(resources, &at, &resource_name, &resource)) {
-        PyObject* target = resolve(resource);
-        if (target == nullptr || target == Py_None || walk.is_stream(target) ||
-            PyObject_TypeCheck(target, null_type)) {
-          continue;
-        }
-        refuse("the image or form " + name_text(resource_name) + " is read without its data, "
-               "so the copy would lose it");
+void MisreadScan::visit(PyObject* container, long /*number*/) {
+  const auto name_text = [](PyObject* name) { return py::repr(name).cast<std::string>(); };
+  if (PyList_Check(container)) {
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(container); ++i) {
+      PyObject* item = PyList_GET_ITEM(container, i);
+      if (holds_nul(item, name_type_)) {
+        refuse("the name " + name_text(item) + " holds a NUL byte, a delimiter taken into the "
+               "name, so the copy would lose the colour space, font or resource it names");
       }
     }
-  };
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    walk.run(PyList_GET_ITEM(objects.ptr(), i), visit, [](PyObject*) {});
+    return;
   }
+  Py_ssize_t position = 0;
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  while (PyDict_Next(container, &position, &key, &value)) {
+    if (holds_nul(key, name_type_) || holds_nul(value, name_type_)) {
+      refuse("the name " + name_text(holds_nul(key, name_type_) ? key : value) +
+             " holds a NUL byte, a delimiter taken into the name, so the copy would lose the "
+             "colour space, font or resource it names");
+    }
+    if (is_key(key, "/Type") && is_name(value, name_type_, "/XRef")) {
+      refuse("it takes a cross-reference stream for a part of the document, so the copy "
+             "would lose that part (a font, a page's comments, text)");
+    }
+    if (attachments_undecrypted_ &&
+        (is_key(key, "/EF") || (is_key(key, "/Type") && is_name(value, name_type_, "/EmbeddedFile")))) {
+      refuse("its attachments are encrypted under a crypt filter of their own, which pypdf "
+             "cannot decrypt, so the copy would hold them garbled");
+    }
+    if (!is_key(key, "/XObject")) continue;
+    PyObject* resources = walk_.resolve(objects_.ptr(), value);
+    if (resources == nullptr || !PyDict_Check(resources)) continue;
+    Py_ssize_t at = 0;
+    PyObject* resource_name = nullptr;
+    PyObject* resource = nullptr;
+    while (PyDict_Next(resources, &at, &resource_name, &resource)) {
+      PyObject* target = walk_.resolve(objects_.ptr(), resource);
+      if (target == nullptr || target == Py_None || walk_.is_stream(target) ||
+          PyObject_TypeCheck(target, null_type_)) {
+        continue;
+      }
+      refuse("the image or form " + name_text(resource_name) + " is read without its data, "
+             "so the copy would lose it");
+    }
+  }
+}
+
+void require_read_whole(py::handle writer, bool attachments_undecrypted) {
+  MisreadScan scan(writer, attachments_undecrypted);
+  walk_objects(writer, scan);
 }
 
 }  // namespace pdfbridge

@@ -3,16 +3,36 @@
 
 #include <pybind11/pybind11.h>
 
+#include "pdfbridge/walk.h"
+
 namespace pdfbridge {
 
 namespace py = pybind11;
 
-// Raises error_already_set (pypdf's PdfReadError, whose message says what a copy would lose)
-// when the writer's cloned document shows that pypdf misread its file: an object that is a
-// cross-reference stream (pypdf took one in place of the object the document refers to), an
-// image or form resource that is not a stream (its data lost), a name holding a NUL byte (the
-// delimiter swallowed into the name), or, with `attachments_undecrypted`, an embedded file.
-// Returns normally for a document read whole. Walks every object once.
+// The scan for what shows that pypdf misread the writer's cloned document, as a pass of a
+// shared walk (walk_objects): an object that is a cross-reference stream (pypdf took one in
+// place of the object the document refers to), an image or form resource that is not a stream
+// (its data lost), a name holding a NUL byte (the delimiter swallowed into the name), or, with
+// `attachments_undecrypted`, an embedded file. The writer outlives the scan.
+class MisreadScan {
+ public:
+  MisreadScan(py::handle writer, bool attachments_undecrypted);
+
+  // Raises error_already_set (pypdf's PdfReadError, whose message says what a copy would lose)
+  // when `container`, a dictionary or array of the writer's objects, shows the misreading;
+  // returns normally otherwise.
+  void visit(PyObject* container, long number);
+
+ private:
+  py::list objects_;
+  Walk walk_;
+  PyTypeObject* name_type_;
+  PyTypeObject* null_type_;
+  bool attachments_undecrypted_;
+};
+
+// Runs the scan over every object in a walk of its own: raises as MisreadScan::visit does;
+// returns normally for a document read whole.
 void require_read_whole(py::handle writer, bool attachments_undecrypted);
 
 }  // namespace pdfbridge

@@ -1,6 +1,7 @@
 #include "pdfbridge/passes.h"
 
-#include "pdfbridge/walk.h"
+#include "pdfbridge/misread.h"
+#include "pdfbridge/signatures.h"
 
 namespace pdfbridge {
 
@@ -110,34 +111,42 @@ bool strip_xfa(const Walk& walk, PyObject* objects, PyObject* xfa, const Strippi
 
 }  // namespace
 
-bool strip(py::handle writer, const Stripping& stripping) {
-  const long info = object_number(writer.attr("_info_obj"));
-  const std::vector<py::str> entries(stripping.entries.begin(), stripping.entries.end());
-  const std::vector<py::str> usage_entries(stripping.usage_entries.begin(), stripping.usage_entries.end());
-  const py::str usage("/Usage");
-  const py::str xfa("/XFA");
-  py::list objects = writer.attr("_objects");
-  Walk walk;
-  bool removed = false;
-  const auto visit = [&](PyObject* container) {
-    if (!PyDict_Check(container)) return;
-    removed = remove_keys(container, entries) || removed;
-    PyObject* usage_dictionary = walk.resolve(objects.ptr(), PyDict_GetItemWithError(container, usage.ptr()));
-    if (usage_dictionary != nullptr && PyDict_Check(usage_dictionary)) {
-      removed = remove_keys(usage_dictionary, usage_entries) || removed;
-    }
-    PyObject* form = walk.resolve(objects.ptr(), PyDict_GetItemWithError(container, xfa.ptr()));
-    if (form != nullptr) removed = strip_xfa(walk, objects.ptr(), form, stripping) || removed;
-    if (PyErr_Occurred() != nullptr) throw py::error_already_set();
-    if (walk.is_stream(container) && only_dct_filter(walk, container)) {
-      rewrite_stream(container, stripping.rewrite_jpeg);
-    }
-  };
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects.ptr()); ++i) {
-    if (i + 1 == info) continue;
-    walk.run(PyList_GET_ITEM(objects.ptr(), i), visit, [](PyObject*) {});
+Stripper::Stripper(py::handle writer, const Stripping& stripping)
+    : stripping_(stripping),
+      objects_(writer.attr("_objects")),
+      info_(object_number(writer.attr("_info_obj"))),
+      entries_(stripping.entries.begin(), stripping.entries.end()),
+      usage_entries_(stripping.usage_entries.begin(), stripping.usage_entries.end()) {}
+
+void Stripper::visit(PyObject* container, long number) {
+  if (number == info_ || !PyDict_Check(container)) return;
+  removed_ = remove_keys(container, entries_) || removed_;
+  PyObject* usage_dictionary = walk_.resolve(objects_.ptr(), PyDict_GetItemWithError(container, usage_key_.ptr()));
+  if (usage_dictionary != nullptr && PyDict_Check(usage_dictionary)) {
+    removed_ = remove_keys(usage_dictionary, usage_entries_) || removed_;
   }
-  return removed;
+  PyObject* form = walk_.resolve(objects_.ptr(), PyDict_GetItemWithError(container, xfa_key_.ptr()));
+  if (form != nullptr) removed_ = strip_xfa(walk_, objects_.ptr(), form, stripping_) || removed_;
+  if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+  if (walk_.is_stream(container) && only_dct_filter(walk_, container)) {
+    rewrite_stream(container, stripping_.rewrite_jpeg);
+  }
+}
+
+bool strip(py::handle writer, const Stripping& stripping) {
+  Stripper stripper(writer, stripping);
+  walk_objects(writer, stripper);
+  return stripper.removed();
+}
+
+Cleared clear_objects(py::handle writer, const Stripping& stripping, bool attachments_undecrypted) {
+  // The scan first, so that it sees each container as read, before another pass changes it.
+  MisreadScan scan(writer, attachments_undecrypted);
+  SignatureRemoval removal(writer);
+  Stripper stripper(writer, stripping);
+  walk_objects(writer, scan, removal, stripper);
+  const Unsigned unsigned_copy = removal.finish();
+  return {stripper.removed() || unsigned_copy.removed, unsigned_copy.signatures};
 }
 
 void renew_file_identifier(py::handle writer) {

@@ -1,15 +1,18 @@
 // The passes over a writer's objects that take out what only describes the document: the
 // describing entries, the JPEG images' and XFA forms' describing parts, the old file identifier,
-// and whatever is left unreferenced.
+// and whatever is left unreferenced; and the one walk that the clearing's passes share.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pdfbridge/walk.h"
 
 namespace pdfbridge {
 
@@ -40,10 +43,49 @@ struct Stripping {
   JpegRewrite rewrite_jpeg;
 };
 
-// In one pass over the writer's objects, removes what `stripping` names. Returns whether an
-// entry or packet was removed: what it referred to may now be unreferenced. An XFA stream whose
-// data cannot be decoded is left as it is.
+// The removal of what a Stripping names, as a pass of a shared walk (walk_objects): each
+// container loses the entries, usage entries and XFA packet as the walk visits it, and a JPEG
+// stream gets its rewritten data. An XFA stream whose data cannot be decoded is left as it is.
+// The document information dictionary is left to the caller. The writer and `stripping` outlive
+// the pass.
+class Stripper {
+ public:
+  Stripper(py::handle writer, const Stripping& stripping);
+
+  void visit(PyObject* container, long number);
+
+  // Whether an entry or packet was removed so far: what it referred to may now be unreferenced.
+  bool removed() const { return removed_; }
+
+ private:
+  const Stripping& stripping_;
+  py::list objects_;
+  Walk walk_;
+  long info_;
+  std::vector<py::str> entries_;
+  std::vector<py::str> usage_entries_;
+  py::str usage_key_{"/Usage"};
+  py::str xfa_key_{"/XFA"};
+  bool removed_ = false;
+};
+
+// Runs a Stripper over every object in a walk of its own. Returns whether an entry or packet
+// was removed.
 bool strip(py::handle writer, const Stripping& stripping);
+
+// What clear_objects() did to the writer's objects.
+struct Cleared {
+  // Whether an entry, packet, signature or validation data was removed: what it referred to may
+  // now be unreferenced.
+  bool removed = false;
+  // The signatures the document had (remove_signatures()).
+  size_t signatures = 0;
+};
+
+// The clearing's passes in one walk, each object visited once: the misread scan
+// (require_read_whole, with `attachments_undecrypted`), remove_signatures() and strip(). Raises
+// as require_read_whole does, with the writer then partly changed (nothing of it is written).
+Cleared clear_objects(py::handle writer, const Stripping& stripping, bool attachments_undecrypted);
 
 // Gives the writer's document a new, random file identifier (both halves), so that nothing in
 // it ties the written file to the one it was cloned from.

@@ -1,9 +1,5 @@
 #include "pdfbridge/signatures.h"
 
-#include <set>
-
-#include "pdfbridge/walk.h"
-
 namespace pdfbridge {
 
 namespace {
@@ -23,56 +19,47 @@ py::object entry(py::handle dictionary, const char* key) {
 
 }  // namespace
 
-Unsigned remove_signatures(py::handle writer) {
-  py::list objects = writer.attr("_objects");
-  const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
-  Walk walk;
-  const auto resolve = [&](PyObject* value) { return walk.resolve(objects.ptr(), value); };
-  // A field's type: its own /FT, or the one it inherits from its ancestors.
-  const auto field_type = [&](PyObject* field) -> PyObject* {
-    for (int depth = 0; field != nullptr && PyDict_Check(field) && depth < kMostParents; ++depth) {
-      if (PyObject* type = resolve(PyDict_GetItemString(field, "/FT"))) return type;
-      field = resolve(PyDict_GetItemString(field, "/Parent"));
-    }
-    return nullptr;
-  };
-  const auto is_signature_field = [&](PyObject* field) {
-    PyObject* type = field_type(field);
-    return type != nullptr && PyUnicode_Check(type) && PyUnicode_CompareWithASCIIString(type, "/Sig") == 0;
-  };
+SignatureRemoval::SignatureRemoval(py::handle writer)
+    : writer_(writer), objects_(writer.attr("_objects")) {}
 
-  // The signature dictionaries removed, by identity (objects and direct dictionaries alike stay
-  // alive in the writer meanwhile).
-  std::set<PyObject*> signatures;
-  Unsigned result;
-  py::str value_key("/V");
-  const auto visit = [&](PyObject* container) {
-    if (!PyDict_Check(container) || PyDict_GetItem(container, value_key.ptr()) == nullptr) return;
-    if (!is_signature_field(container)) return;
-    PyObject* signature = resolve(PyDict_GetItem(container, value_key.ptr()));
-    if (signature != nullptr && PyDict_Check(signature)) signatures.insert(signature);
-    if (PyDict_DelItem(container, value_key.ptr()) != 0) throw py::error_already_set();
-    result.removed = true;
-  };
-  for (Py_ssize_t i = 0; i < count; ++i) {
-    walk.run(PyList_GET_ITEM(objects.ptr(), i), visit, [](PyObject*) {});
+PyObject* SignatureRemoval::field_type(PyObject* field) const {
+  for (int depth = 0; field != nullptr && PyDict_Check(field) && depth < kMostParents; ++depth) {
+    if (PyObject* type = walk_.resolve(objects_.ptr(), PyDict_GetItemString(field, "/FT"))) return type;
+    field = walk_.resolve(objects_.ptr(), PyDict_GetItemString(field, "/Parent"));
   }
+  return nullptr;
+}
 
-  py::object catalog = writer.attr("root_object");
+void SignatureRemoval::visit(PyObject* container, long /*number*/) {
+  if (!PyDict_Check(container) || PyDict_GetItem(container, value_key_.ptr()) == nullptr) return;
+  PyObject* type = field_type(container);
+  if (type == nullptr || !PyUnicode_Check(type) || PyUnicode_CompareWithASCIIString(type, "/Sig") != 0) {
+    return;
+  }
+  PyObject* signature = walk_.resolve(objects_.ptr(), PyDict_GetItem(container, value_key_.ptr()));
+  if (signature != nullptr && PyDict_Check(signature)) signatures_.insert(signature);
+  if (PyDict_DelItem(container, value_key_.ptr()) != 0) throw py::error_already_set();
+  removed_ = true;
+}
+
+Unsigned SignatureRemoval::finish() {
+  py::object catalog = writer_.attr("root_object");
   py::object permissions = entry(catalog, "/Perms");
   if (py::isinstance<py::dict>(permissions)) {
     for (py::handle signature : permissions.attr("values")()) {
-      PyObject* resolved = resolve(signature.ptr());
-      if (resolved != nullptr && PyDict_Check(resolved)) signatures.insert(resolved);
+      PyObject* resolved = walk_.resolve(objects_.ptr(), signature.ptr());
+      if (resolved != nullptr && PyDict_Check(resolved)) signatures_.insert(resolved);
     }
   }
   for (const char* key : {"/Perms", "/DSS"}) {
     if (catalog.contains(key)) {
       catalog.attr("pop")(key);
-      result.removed = true;
+      removed_ = true;
     }
   }
-  result.signatures = signatures.size();
+  Unsigned result;
+  result.signatures = signatures_.size();
+  result.removed = removed_;
   if (!result.removed) return result;
 
   py::object form = entry(catalog, "/AcroForm");
@@ -83,6 +70,12 @@ Unsigned remove_signatures(py::handle writer) {
   form[generic.attr("NameObject")("/SigFlags")] =
       generic.attr("NumberObject")(flags.cast<long>() & ~(kSignaturesExist | kAppendOnly));
   return result;
+}
+
+Unsigned remove_signatures(py::handle writer) {
+  SignatureRemoval removal(writer);
+  walk_objects(writer, removal);
+  return removal.finish();
 }
 
 }  // namespace pdfbridge

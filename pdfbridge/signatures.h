@@ -5,6 +5,9 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <set>
+
+#include "pdfbridge/walk.h"
 
 namespace pdfbridge {
 
@@ -20,13 +23,40 @@ struct Unsigned {
   bool removed = false;
 };
 
-// Removes from the writer's document every signature value (the /V of each signature field,
-// with its certificates), the catalog's /Perms (certification and usage rights) and /DSS
-// (validation data: certificates, OCSP responses, revocation lists), and clears the
+// The removal of every signature from the writer's document, as a pass of a shared walk
+// (walk_objects): the /V of each signature field, with its certificates, goes as the walk
+// visits the field; finish() takes the catalog's /Perms (certification and usage rights) and
+// /DSS (validation data: certificates, OCSP responses, revocation lists), and clears the
 // "signatures exist" and "append only" bits of the form's /SigFlags. The fields and their
 // widgets stay, appearance and all: a reader shows unsigned signature fields where the
-// signatures were. A document with only empty signature fields is left as it is. Walks every
-// object once.
+// signatures were. A document with only empty signature fields is left as it is. The writer
+// outlives the removal.
+class SignatureRemoval {
+ public:
+  explicit SignatureRemoval(py::handle writer);
+
+  // Removes the value of `container` when it is a signed signature field.
+  void visit(PyObject* container, long number);
+
+  // Removes what the catalog holds of the signatures, once the walk is over; returns what was
+  // taken out of the copy in all.
+  Unsigned finish();
+
+ private:
+  // The field's type: its own /FT, or the one it inherits from its ancestors; nullptr when none.
+  PyObject* field_type(PyObject* field) const;
+
+  py::handle writer_;
+  py::list objects_;
+  Walk walk_;
+  py::str value_key_{"/V"};
+  // The signature dictionaries removed, by identity (objects and direct dictionaries alike stay
+  // alive in the writer meanwhile).
+  std::set<PyObject*> signatures_;
+  bool removed_ = false;
+};
+
+// Runs the removal over every object in a walk of its own, then finishes it.
 Unsigned remove_signatures(py::handle writer);
 
 }  // namespace pdfbridge

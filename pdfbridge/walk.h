@@ -1,5 +1,6 @@
 // Walking a pypdf writer's objects from C++: the values held directly inside each object, and
-// the object numbers that references name. Used only inside the bridge.
+// the object numbers that references name; and one walk that several passes share. Used only
+// inside the bridge.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -81,5 +82,22 @@ class Walk {
   PyTypeObject* stream_;
   std::vector<PyObject*> pending_;
 };
+
+// Calls visit(container, number) of each of `visitors`, in the order given, for every dictionary
+// and array of the writer's objects (`number` the number of the object it is or is held in), in
+// one walk: each value is read once however many passes share it. What a visitor removes from a
+// container is not walked into, for the visitors after it nor for any other.
+template <typename... Visitors>
+void walk_objects(py::handle writer, Visitors&... visitors) {
+  py::list objects = writer.attr("_objects");
+  Walk walk;
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects.ptr()); ++i) {
+    const long number = static_cast<long>(i) + 1;
+    walk.run(
+        PyList_GET_ITEM(objects.ptr(), i),
+        [&](PyObject* container) { (visitors.visit(container, number), ...); },
+        [](PyObject*) {});
+  }
+}
 
 }  // namespace pdfbridge
