@@ -6,7 +6,8 @@
 
 #include "app/dialogue.h"
 #include "app/runtime.h"
-#include "platform/platform.h"
+#include "platform/console_window.h"
+#include "platform/raw_console.h"
 
 int main(int argc, char** argv) {
   const bool window_closes = platform::window_closes_with_process();

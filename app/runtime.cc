@@ -4,7 +4,9 @@
 
 #include "pdfbridge/document.h"
 #include "platform/errors.h"
-#include "platform/platform.h"
+#include "platform/arguments.h"
+#include "platform/runtime_location.h"
+#include "platform/termination.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/errors.h"
-#include "platform/platform.h"
+#include "platform/new_file.h"
 
 namespace docinfo {
 
