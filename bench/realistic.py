@@ -11,11 +11,10 @@ from pathlib import Path
 
 from PIL import Image
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
+from pdf_writer import PdfFile, stream  # noqa: E402
+
 PAGES = 1500
-
-
-def stream(dictionary, data):
-    return b"<< %s /Length %d >>\nstream\n" % (dictionary, len(data)) + data + b"\nendstream"
 
 
 def xmp(text):
@@ -102,16 +101,11 @@ def build(pages=PAGES):
     bodies[2] = b"<< /Type /Pages /Kids [%s] /Count %d >>" % (
         b" ".join(b"%d 0 R" % k for k in kids), len(kids))
 
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
+    pdf = PdfFile(b"%PDF-1.7")
     for n in range(1, number):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % n + bodies[n] + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % number
-    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R /Info 3 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (number, xref)
-    return bytes(out)
+        pdf.add(n, bodies[n])
+    pdf.table(b"/Root 1 0 R /Info 3 0 R")
+    return pdf.bytes()
 
 
 def write(path, pages=PAGES):

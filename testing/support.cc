@@ -11,30 +11,32 @@
 
 namespace testing_support {
 
-std::string Pdf::bytes() const {
-  std::vector<std::string> bodies = {
-      "<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>",
-      "<< /Type /Pages " + pages + " >>",
-      "<< " + info + " >>",
-  };
-  bodies.insert(bodies.end(), objects.begin(), objects.end());
+namespace {
 
-  std::string out = header + "\n%\xE2\xE3\xCF\xD3\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t offset : offsets) {
-    std::string number = std::to_string(offset);
-    out += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R" + trailer_extra;
-  if (has_info) out += " /Info " + info_object;
-  out += " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+// The suite's PDF writer (tests/pdf_writer.py), loaded from the source tree on first use: the
+// units' documents are written as the black-box suite's are.
+py::module_ pdf_writer() {
+  py::dict modules = py::module_::import("sys").attr("modules");
+  if (modules.contains("pdf_writer")) return modules["pdf_writer"];
+  py::module_ util = py::module_::import("importlib.util");
+  py::object spec = util.attr("spec_from_file_location")("pdf_writer", PDF_DOCINFO_PDF_WRITER);
+  py::object module = util.attr("module_from_spec")(spec);
+  spec.attr("loader").attr("exec_module")(module);
+  modules["pdf_writer"] = module;
+  return module;
+}
+
+}  // namespace
+
+std::string Pdf::bytes() const {
+  py::list bodies;
+  bodies.append(py::bytes("<< /Type /Catalog /Pages 2 0 R " + catalog_extra + " >>"));
+  bodies.append(py::bytes("<< /Type /Pages " + pages + " >>"));
+  bodies.append(py::bytes("<< " + info + " >>"));
+  for (const std::string& object : objects) bodies.append(py::bytes(object));
+  std::string trailer = "/Root 1 0 R" + trailer_extra;
+  if (has_info) trailer += " /Info " + info_object;
+  return pdf_writer().attr("document")(bodies, py::bytes(header), py::bytes(trailer)).cast<std::string>();
 }
 
 std::string written(py::handle writer) {

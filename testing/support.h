@@ -26,7 +26,8 @@ struct Pdf {
   std::string trailer_extra;  // more trailer entries, e.g. "/ID [<01> <02>]"
   std::vector<std::string> objects;
 
-  // Returns the file's bytes, with a correct cross-reference table.
+  // Returns the file's bytes, with a correct cross-reference table, as the suite's writer
+  // (tests/pdf_writer.py) writes them.
   std::string bytes() const;
 };
 

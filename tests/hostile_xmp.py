@@ -5,7 +5,8 @@ under Wine, the portable builds) and the benchmark use them."""
 import functools
 import zlib
 
-from tool import object_writer, pdf_bytes
+from pdf_writer import PdfFile, stream
+from tool import pdf_bytes
 
 PDFUA = "http://www.aiim.org/pdfua/ns/id/"
 PDFA = "http://www.aiim.org/pdfa/ns/id/"
@@ -145,23 +146,17 @@ def large_attachment(path):
 def bomb_in_object_stream():
     """A document whose document information dictionary stands in an object stream that
     decompresses to 200 MB (its dictionary, then spaces)."""
-    out, offsets, add = object_writer()
+    pdf = PdfFile(b"%PDF-1.5")
     content = b"BT /F1 12 Tf 72 720 Td (Page 1) Tj ET"
-    add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
-    add(2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
-    add(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 "
-           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>")
-    add(4, b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
+    pdf.add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    pdf.add(2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    pdf.add(3, b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 "
+               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>")
+    pdf.add(4, stream(b"", content))
     compressor = zlib.compressobj(9)
     data = compressor.compress(b"6 0 << /Author (A) >>")
     data += b"".join(compressor.compress(b" " * (1 << 20)) for _ in range(200))
     data += compressor.flush()
-    add(5, b"<< /Type /ObjStm /N 1 /First 4 /Filter /FlateDecode /Length %d >>\nstream\n" % len(data)
-        + data + b"\nendstream")
-    xref = offsets[7] = len(out)
-    rows = b"\x00\x00\x00\x00\x00\xff\xff" + b"".join(
-        b"\x01" + offsets[n].to_bytes(4, "big") + b"\x00\x00" for n in range(1, 6))
-    rows += b"\x02\x00\x00\x00\x05\x00\x00" + b"\x01" + offsets[7].to_bytes(4, "big") + b"\x00\x00"
-    out += (b"7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R /Info 6 0 R /Length %d >>\nstream\n"
-            % len(rows) + rows + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % xref)
-    return bytes(out)
+    pdf.add(5, stream(b"/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", data))
+    pdf.stream_table(7, b"/Root 1 0 R /Info 6 0 R", in_streams={6: (5, 0)})
+    return pdf.bytes()

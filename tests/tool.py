@@ -9,6 +9,8 @@ import subprocess
 import time
 from pathlib import Path
 
+from pdf_writer import PdfFile, document, stream
+
 ROOT = Path(__file__).resolve().parent.parent
 # The build tree under test: build/ unless DOCINFO_BUILD names another (build-asan).
 BUILD = ROOT / os.environ.get("DOCINFO_BUILD", "build")
@@ -90,19 +92,10 @@ def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1
                       f"/Contents {page_base + 2 * i + 1} 0 R {page_extra} >>".encode())
         bodies.append(b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
 
-    out = bytearray(header.encode() + b"\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for number, body in enumerate(bodies, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
-    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R %s" % (len(bodies) + 1, trailer_extra.encode())
+    trailer = b"/Root 1 0 R " + trailer_extra.encode()
     if has_info:
-        out += b" /Info " + info_object.encode()
-    out += b" >>\nstartxref\n%d\n%%%%EOF\n" % xref
-    return bytes(out)
+        trailer += b" /Info " + info_object.encode()
+    return document(bodies, header.encode(), trailer)
 
 
 def encrypted_pdf_bytes(algorithm, user_password=""):
@@ -117,44 +110,24 @@ def encrypted_pdf_bytes(algorithm, user_password=""):
     return out.getvalue()
 
 
-def object_writer(header=b"%PDF-1.5"):
-    """The start of a PDF file written object by object, for what pdf_bytes cannot make: the
-    bytes so far, the offset of each object written (by number), and add(number, body), which
-    writes one."""
-    out = bytearray(header + b"\n%\xe2\xe3\xcf\xd3\n")
-    offsets = {}
-
-    def add(number, body):
-        offsets[number] = len(out)
-        out.extend(b"%d 0 obj\n" % number + body + b"\nendobj\n")
-    return out, offsets, add
-
-
 def reused_xref_stream_number_bytes():
     """A document whose update reuses the object number of its first cross-reference stream
     (7) for the page's font: pypdf takes the stream for the font."""
-    out, offsets, add = object_writer()
-
+    pdf = PdfFile(b"%PDF-1.5")
     content = b"BT /F1 12 Tf 72 720 Td (Page 1) Tj ET"
     page = b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 %d 0 R >> >> /Contents 5 0 R >>"
-    add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
-    add(2, b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>")
-    add(3, b"<< /Author (A) >>")
-    add(4, page % 6)
-    add(5, b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream")
-    add(6, b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    first_xref = offsets[7] = len(out)
-    rows = b"\x00\x00\x00\x00\x00\xff\xff" + b"".join(
-        b"\x01" + offsets[n].to_bytes(4, "big") + b"\x00\x00" for n in range(1, 8))
-    out += (b"7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R /Info 3 0 R /Length %d >>\n"
-            b"stream\n" % len(rows) + rows + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % first_xref)
+    pdf.add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    pdf.add(2, b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>")
+    pdf.add(3, b"<< /Author (A) >>")
+    pdf.add(4, page % 6)
+    pdf.add(5, stream(b"", content))
+    pdf.add(6, b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    first_xref = pdf.stream_table(7, b"/Root 1 0 R /Info 3 0 R")
     # The update: the page now uses object 7, a new font.
-    add(4, page % 7)
-    add(7, b"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>")
-    update = len(out)
-    out += b"xref\n0 1\n0000000000 65535 f \n4 1\n%010d 00000 n \n7 1\n%010d 00000 n \n" % (offsets[4], offsets[7])
-    out += b"trailer\n<< /Size 8 /Root 1 0 R /Info 3 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (first_xref, update)
-    return bytes(out)
+    pdf.add(4, page % 7)
+    pdf.add(7, b"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>")
+    pdf.table(b"/Root 1 0 R /Info 3 0 R /Prev %d" % first_xref, numbers=[4, 7], size=8)
+    return pdf.bytes()
 
 
 def attachment_under_its_own_filter_bytes():
