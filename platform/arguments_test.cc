@@ -11,7 +11,7 @@ namespace py = pybind11;
 
 // The runtime's text of a configured argument, encoded back as the file system takes it.
 std::string as_bytes(const wchar_t* argument) {
-  py::str text = py::reinterpret_steal<py::str>(PyUnicode_FromWideChar(argument, -1));
+  auto text = py::reinterpret_steal<py::str>(PyUnicode_FromWideChar(argument, -1));
   return py::bytes(py::module_::import("os").attr("fsencode")(text));
 }
 
