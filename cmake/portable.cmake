@@ -1,12 +1,40 @@
 # The portable Linux build: the embedded runtime is CPython 3.11 as the JavaCPP presets build it
-# for Linux (its headers and libpython3.11.so.1.0), unpacked by tools/build-portable.sh into
-# PDF_DOCINFO_PORTABLE_CPYTHON. The executable finds it in runtime/ beside itself.
-set(PDF_DOCINFO_PORTABLE_CPYTHON "" CACHE PATH "The unpacked Linux CPython 3.11 (include/, libpython3.11.so.1.0)")
-if(NOT EXISTS "${PDF_DOCINFO_PORTABLE_CPYTHON}/include/python3.11/Python.h"
-   OR NOT EXISTS "${PDF_DOCINFO_PORTABLE_CPYTHON}/libpython3.11.so.1.0")
-  message(FATAL_ERROR "The Linux CPython runtime is missing from '${PDF_DOCINFO_PORTABLE_CPYTHON}': "
-                      "build with tools/build-portable.sh, which fetches and unpacks it")
-endif()
+# for Linux (its headers and libpython3.11.so.1.0), fetched and unpacked from the jar pinned in
+# requirements/portable.txt for the architecture (cmake/pinned.cmake). The executable finds it
+# in runtime/ beside itself. Configuring also fetches the wheels and gathers the licence texts
+# the folder ships; the build tree has each: cpython/ and wheels/ (links), licenses/.
+include(${PROJECT_SOURCE_DIR}/cmake/pinned.cmake)
+set(PDF_DOCINFO_PORTABLE_PINS ${PROJECT_SOURCE_DIR}/requirements/portable.txt)
+pdf_docinfo_cpython_jar(${PDF_DOCINFO_PORTABLE_PINS} maven-${PDF_DOCINFO_ARCH} PDF_DOCINFO_PORTABLE_CPYTHON)
+file(CREATE_LINK ${PDF_DOCINFO_PORTABLE_CPYTHON} ${CMAKE_BINARY_DIR}/cpython SYMBOLIC)
+pdf_docinfo_wheels(${PDF_DOCINFO_PORTABLE_PINS} manylinux2014_${PDF_DOCINFO_ARCH} wheels)
+file(CREATE_LINK ${wheels} ${CMAKE_BINARY_DIR}/wheels SYMBOLIC)
+
+# The licences of everything in the folder: ours, CPython's with the libraries built into its
+# modules, and those of what the executable carries: pybind11's headers; GCC's startup files and
+# libgcc helpers, which the runtime was compiled with (GPL 3 with the GCC Runtime Library
+# Exception: GCC's copyright file states it); LLVM's libc++, libc++abi and libunwind, and zig's
+# own runtime, which zig links into the executable. The packages' come from their wheels.
+set(licenses ${CMAKE_BINARY_DIR}/licenses)
+file(REMOVE_RECURSE ${licenses})
+pdf_docinfo_cpython_texts(${PDF_DOCINFO_PORTABLE_PINS} ${licenses} LICENSE=CPython.txt
+                          Doc/license.rst=CPython-bundled-libraries.rst)
+file(GLOB pybind11_license ${PDF_DOCINFO_DEV_ENV}/lib/python3.11/site-packages/pybind11-*.dist-info/licenses/LICENSE)
+set(zig_lib ${zig_environment}/lib/python3.11/site-packages/ziglang)
+foreach(text
+    ${PROJECT_SOURCE_DIR}/LICENSE=pdf-docinfo.txt
+    ${pybind11_license}=pybind11.txt
+    /usr/share/doc/gcc-12-base/copyright=GCC-runtime-libraries.txt
+    /usr/share/common-licenses/GPL-3=GPL-3.txt
+    ${zig_lib}/LICENSE=zig-runtime.txt
+    ${zig_lib}/lib/libcxx/LICENSE.TXT=llvm-libcxx.txt
+    ${zig_lib}/lib/libcxxabi/LICENSE.TXT=llvm-libcxxabi.txt
+    ${zig_lib}/lib/libunwind/LICENSE.TXT=llvm-libunwind.txt)
+  string(REPLACE "=" ";" text ${text})
+  list(GET text 0 source)
+  list(GET text 1 name)
+  configure_file(${source} ${licenses}/${name} COPYONLY)
+endforeach()
 
 # A position-independent executable, as distributions build theirs: the code is a little glue
 # around libpython, which is position-independent already, so it costs nothing measurable.

@@ -1,11 +1,10 @@
 # The Windows build: the embedded runtime is the official CPython 3.11 for Windows (its headers,
-# import library and DLL), unpacked by tools/build-windows.sh into PDF_DOCINFO_WINDOWS_CPYTHON.
-set(PDF_DOCINFO_WINDOWS_CPYTHON "" CACHE PATH "The unpacked Windows CPython 3.11 (include/, libs/, python311.dll)")
-if(NOT EXISTS "${PDF_DOCINFO_WINDOWS_CPYTHON}/include/Python.h"
-   OR NOT EXISTS "${PDF_DOCINFO_WINDOWS_CPYTHON}/libs/python311.lib")
-  message(FATAL_ERROR "The Windows CPython runtime is missing from '${PDF_DOCINFO_WINDOWS_CPYTHON}': "
-                      "build with tools/build-windows.sh, which fetches and unpacks it")
-endif()
+# import library and DLL), fetched and unpacked from the jar pinned in requirements/windows.txt
+# (cmake/pinned.cmake). build-windows/cpython links to it.
+include(${PROJECT_SOURCE_DIR}/cmake/pinned.cmake)
+set(PDF_DOCINFO_WINDOWS_PINS ${PROJECT_SOURCE_DIR}/requirements/windows.txt)
+pdf_docinfo_cpython_jar(${PDF_DOCINFO_WINDOWS_PINS} maven PDF_DOCINFO_WINDOWS_CPYTHON)
+file(CREATE_LINK ${PDF_DOCINFO_WINDOWS_CPYTHON} ${CMAKE_BINARY_DIR}/cpython SYMBOLIC)
 
 enable_language(RC)
 

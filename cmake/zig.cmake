@@ -1,9 +1,23 @@
-# Building the portable Linux tool with zig's C/C++ compiler (from the ziglang wheel): one
-# executable that runs on every glibc distribution from the floor its target names up, with
-# libc++ linked in. PDF_DOCINFO_ARCH is x86_64 (glibc 2.17) or aarch64 (glibc 2.27);
-# PDF_DOCINFO_ZIG_PYTHON is the Python whose ziglang package runs the compiler.
+# Building the portable Linux tool with zig's C/C++ compiler (from the ziglang wheel pinned in
+# requirements/zig.txt, installed with its hash into an environment in the cache of pinned
+# artefacts, cmake/pinned.cmake): one executable that runs on every glibc distribution from the
+# floor its target names up, with libc++ linked in. PDF_DOCINFO_ARCH is x86_64 (glibc 2.17) or
+# aarch64 (glibc 2.27).
 set(PDF_DOCINFO_ARCH x86_64 CACHE STRING "Target architecture: x86_64 or aarch64")
-set(PDF_DOCINFO_ZIG_PYTHON "" CACHE FILEPATH "A Python with the ziglang package")
+include(${CMAKE_CURRENT_LIST_DIR}/pinned.cmake)
+set(zig_requirements ${CMAKE_CURRENT_LIST_DIR}/../requirements/zig.txt)
+file(SHA256 ${zig_requirements} zig_hash)
+string(SUBSTRING ${zig_hash} 0 16 zig_hash)
+set(zig_environment ${PDF_DOCINFO_CACHE}/zig-${zig_hash})
+if(NOT EXISTS ${zig_environment}/.complete)
+  file(REMOVE_RECURSE ${zig_environment})
+  execute_process(COMMAND /usr/bin/python3.11 -m venv ${zig_environment} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${zig_environment}/bin/python -m pip install -q --disable-pip-version-check --no-input
+                          --no-deps --require-hashes -r ${zig_requirements}
+                  COMMAND_ERROR_IS_FATAL ANY)
+  file(TOUCH ${zig_environment}/.complete)
+endif()
+set(PDF_DOCINFO_ZIG_PYTHON ${zig_environment}/bin/python)
 set(glibc_floor_x86_64 2.17)
 set(glibc_floor_aarch64 2.27)
 set(zig_target ${PDF_DOCINFO_ARCH}-linux-gnu.${glibc_floor_${PDF_DOCINFO_ARCH}})

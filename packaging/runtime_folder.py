@@ -1,18 +1,14 @@
-"""Assembles the portable Windows application folder, and the zip of it, from the cross-built
-executable, the official CPython 3.11 runtime for Windows and the pinned wheels:
+"""Makes the runtime part of a portable folder (Windows, portable Linux) from the unpacked
+CPython 3.11 runtime's standard library and the pinned wheels, into a staging folder that the
+build's install rules take it from:
 
-    pdf-docinfo/
-      pdf-docinfo.exe                 the tool
-      python311.dll                   the runtime, and the VC runtime it needs
-      vcruntime140.dll
-      runtime/python311.zip           the standard library as compiled bytecode
-      runtime/*.pyd, libffi-8.dll     the extension modules the tool loads
-      runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
-      licenses/                       the licences of everything in the folder
+    runtime/python311.zip           the standard library as compiled bytecode
+    runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
+    licenses/                       the licences the packages' wheels carry
 
 Only what the tool loads is shipped: no Tcl/Tk, tkinter, idlelib, test packages, pip,
-ensurepip or installers; no extension module it never imports. Run by tools/build-windows.sh
-with Debian's Python 3.11, whose bytecode is the Windows runtime's (one magic number for 3.11).
+ensurepip or installers. Run by the build with an interpreter of the runtime's release, whose
+bytecode is the runtime's (one magic number for 3.11).
 """
 import argparse
 import importlib.util
@@ -21,14 +17,6 @@ import sys
 import zipfile
 from importlib._bootstrap_external import _code_to_hash_pyc
 from pathlib import Path, PurePosixPath
-
-# The extension modules the tool imports, found by running every case of the Windows suite
-# with the whole standard library and recording the modules each run loaded: the crypto
-# provider's ctypes (with its libffi), decimal, the XML parser, unicodedata, and the
-# compression and uuid modules that shutil, tempfile and pypdf import. hashlib uses the
-# runtime's built-in digests without _hashlib, which would need OpenSSL.
-EXTENSIONS = ["_bz2.pyd", "_ctypes.pyd", "_decimal.pyd", "_lzma.pyd", "_uuid.pyd", "pyexpat.pyd",
-              "unicodedata.pyd", "libffi-8.dll"]
 
 # Parts of the standard library the tool never loads.
 STDLIB_EXCLUDED = {
@@ -93,11 +81,9 @@ def site_packages(wheels, out):
         cache.write_bytes(pyc(source.read_bytes(), str(source.relative_to(out))))
 
 
-def licenses(sources, packages, out):
-    """The given licence texts, and those the packages' wheels carry (their dist-info)."""
-    out.mkdir()
-    for source in sources:
-        shutil.copyfile(source, out / source.name)
+def licenses(packages, out):
+    """The licence texts the packages' wheels carry (their dist-info)."""
+    out.mkdir(parents=True)
     for info in sorted(packages.glob("*.dist-info")):
         project = info.name.split("-")[0]
         for text in sorted((info / "licenses").rglob("*")):
@@ -106,45 +92,20 @@ def licenses(sources, packages, out):
                 shutil.copyfile(text, out / "-".join((project, *relative.parts)))
 
 
-def pack(folder, out):
-    with zipfile.ZipFile(out, "w") as archive:
-        for path in sorted(folder.rglob("*")):
-            if path.is_file():
-                add(archive, str(PurePosixPath(folder.name, *path.relative_to(folder).parts)),
-                    path.read_bytes())
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--exe", type=Path, required=True, help="the cross-built pdf-docinfo.exe")
-    parser.add_argument("--cpython", type=Path, required=True, help="the unpacked Windows CPython")
-    parser.add_argument("--wheels", type=Path, required=True, help="the pinned Windows wheels")
-    parser.add_argument("--licenses", type=Path, required=True,
-                        help="the folder of licence texts to ship")
-    parser.add_argument("--out", type=Path, required=True, help="the folder to make")
-    parser.add_argument("--zip", type=Path, required=True, help="the zip to make of it")
+    parser.add_argument("--lib", type=Path, required=True, help="the runtime's standard library")
+    parser.add_argument("--wheels", type=Path, required=True, help="the pinned wheels")
+    parser.add_argument("--out", type=Path, required=True, help="the staging folder to make")
     args = parser.parse_args()
 
-    folder = args.out
-    if folder.exists():
-        shutil.rmtree(folder)
-    runtime = folder / "runtime"
+    if args.out.exists():
+        shutil.rmtree(args.out)
+    runtime = args.out / "runtime"
     (runtime / "Lib" / "site-packages").mkdir(parents=True)
-
-    shutil.copyfile(args.exe, folder / "pdf-docinfo.exe")
-    shutil.copyfile(args.cpython / "python311.dll", folder / "python311.dll")
-    # The runtime and its modules import vcruntime140.dll only (not vcruntime140_1.dll).
-    shutil.copyfile(args.cpython / "lib" / "vcruntime140.dll", folder / "vcruntime140.dll")
-    for name in EXTENSIONS:
-        shutil.copyfile(args.cpython / "lib" / name, runtime / name)
-    standard_library(args.cpython / "lib", runtime / "python311.zip")
+    standard_library(args.lib, runtime / "python311.zip")
     site_packages(args.wheels, runtime / "Lib" / "site-packages")
-    licenses(sorted(p for p in args.licenses.iterdir() if p.is_file()),
-             runtime / "Lib" / "site-packages", folder / "licenses")
-
-    args.zip.unlink(missing_ok=True)
-    pack(folder, args.zip)
-    print(f"{folder}\n{args.zip}")
+    licenses(runtime / "Lib" / "site-packages", args.out / "licenses")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static checks on our own C++: clang-tidy (.clang-tidy) and cppcheck. Needs a configured
 # build/ (compile_commands.json); the Windows-only sources are checked against build-windows/
-# when that is configured (tools/build-windows.sh), and skipped otherwise. Exits non-zero on
+# when that is configured (cmake --preset windows), and skipped otherwise. Exits non-zero on
 # any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."

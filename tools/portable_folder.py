@@ -20,9 +20,10 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-# Run isolated (-I) by the runtime's interpreter: the shared steps come from beside this file.
-sys.path.insert(0, str(ROOT / "tools"))
-from windows_folder import licenses, site_packages, standard_library  # noqa: E402
+# Run isolated (-I) by the runtime's interpreter: the steps it shares with the Windows build come
+# from packaging/.
+sys.path.insert(0, str(ROOT / "packaging"))
+from runtime_folder import licenses, site_packages, standard_library  # noqa: E402
 
 # The extension modules the tool imports, found by running the tool's operations (listing,
 # clearing plain and encrypted documents, JPEG images) with every module of the runtime and
@@ -66,8 +67,9 @@ def main():
     for name in ("pdf-docinfo.1", "pdf-docinfo.ja.1", "pdf-docinfo.desktop"):
         shutil.copyfile(ROOT / "packaging" / name, folder / name)
     shutil.copy2(ROOT / "packaging" / "portable" / "install.sh", folder / "install.sh")
-    licenses(sorted(p for p in args.licenses.iterdir() if p.is_file()),
-             runtime / "Lib" / "site-packages", folder / "licenses")
+    licenses(runtime / "Lib" / "site-packages", folder / "licenses")
+    for text in sorted(p for p in args.licenses.iterdir() if p.is_file()):
+        shutil.copyfile(text, folder / "licenses" / text.name)
     print(folder)
 
 

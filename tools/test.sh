@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the C++ units through CTest,
-# then the black-box suite against build/pdf-docinfo.
+# Installs what is missing, then builds, runs the C++ units through CTest and makes the Debian
+# package (the workflow preset "default"), and runs the black-box suite against
+# build/pdf-docinfo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-bash tools/build.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+cmake --workflow --preset default
 build/dev/bin/python -m pytest tests

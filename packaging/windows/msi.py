@@ -3,8 +3,8 @@ installs the Windows folder into %LOCALAPPDATA%\\Programs\\pdf-docinfo without a
 rights, with a Start-menu entry, a desktop shortcut to drop PDF files on and a "Send to" entry,
 all removed again by an uninstall from the system's list of programs.
 
-    python3 tools/windows_msi.py --folder build-windows/pdf-docinfo --version 0.1.0 --out x.wxs
-    (cd build-windows && wixl -a x64 -o pdf-docinfo-0.1.0-win64.msi ../x.wxs)
+    python3 packaging/windows/msi.py --folder pdf-docinfo --version 0.1.0 --out x.wxs
+    wixl -a x64 -o pdf-docinfo-0.1.0-win64.msi x.wxs          (both in build-windows/)
 
 The files are named relative to the folder's parent, where wixl runs.
 Every identifier is derived from the file's path, so that the same folder gives the same
@@ -15,7 +15,7 @@ Japanese. wixl (msitools 0.101) cannot store text that is not ASCII, so it build
 with the English texts and this script, run a second time by the Windows Python under Wine,
 writes both into the built package through Windows Installer's own API (codepage 932):
 
-    wine python.exe tools/windows_msi.py --texts pdf-docinfo-0.1.0-win64.msi
+    wine python.exe packaging/windows/msi.py --texts pdf-docinfo-0.1.0-win64.msi
 """
 import argparse
 import sys

@@ -15,8 +15,8 @@ from test_windows_dialogue import console
 from tool import CLOSING, PROMPT, SHOWING, pdf_bytes
 from wine import BUILD, FOLDER, ROOT, crlf, echo, run, stop_wine, windows_path, wine_env
 
-sys.path.insert(0, str(ROOT / "tools"))
-import windows_msi  # noqa: E402
+sys.path.insert(0, str(ROOT / "packaging" / "windows"))
+import msi as windows_msi  # noqa: E402
 
 (MSI,) = glob.glob(str(BUILD / "pdf-docinfo-*-win64.msi"))
 SHORTCUTS = ["AppData/Roaming/Microsoft/Windows/Start Menu/Programs/pdf-docinfo.lnk", "Desktop/pdf-docinfo.lnk",

@@ -21,7 +21,7 @@ def shipped_zip():
 
 
 def test_folder_and_zip_hold_the_tool_its_runtime_and_licences_only():
-    names = zipfile.ZipFile(shipped_zip()).namelist()
+    names = [n for n in zipfile.ZipFile(shipped_zip()).namelist() if not n.endswith("/")]
     top = {n.split("/")[1] for n in names}
     assert top == {"pdf-docinfo.exe", "python311.dll", "vcruntime140.dll", "runtime", "licenses"}
     assert sorted(n[len("pdf-docinfo/"):] for n in names) == sorted(

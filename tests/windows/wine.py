@@ -10,8 +10,9 @@ FOLDER = BUILD / "pdf-docinfo"
 TOOL = FOLDER / "pdf-docinfo.exe"
 # The suite's own Wine prefix; its first start creates it.
 PREFIX = BUILD / "wineprefix"
-# The official Windows python.exe that came with the runtime, to play another program.
-PYTHON = BUILD / "deps" / "cpython" / "python.exe"
+# The official Windows python.exe that came with the runtime (the build links to it), to play
+# another program.
+PYTHON = BUILD / "cpython" / "python.exe"
 
 
 def wine_env(prefix=PREFIX, **extra):
