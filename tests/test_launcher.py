@@ -74,11 +74,25 @@ class Window:
             time.sleep(0.1)
 
     def type_line(self, text):
+        """Types `text` and the line end. A line that the terminal echoes is seen through: on a
+        busy machine the line end's key is now and then lost on its way, and the tool would wait
+        for it for ever, so it is pressed again when its echo has not come within seconds."""
+        before = self.screen()
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window], env=self.env, check=True,
                        timeout=30)
         # The line end may end the tool, and the window with it, while the key is still down.
         subprocess.run(["xdotool", "type", "--window", self.window, text + "\n"], env=self.env,
                        timeout=30)
+        if not text:
+            return
+        for _ in range(5):
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                if self.screen().startswith(before + text + "\n") or self.xterm.poll() is not None:
+                    return
+                time.sleep(0.1)
+            subprocess.run(["xdotool", "key", "--window", self.window, "Return"], env=self.env, timeout=30)
+        raise AssertionError(f"the line end never reached the terminal: {self.screen()!r}")
 
     def closes(self, timeout=30):
         try:
