@@ -1,28 +1,26 @@
-"""Assembles the portable Linux folder from the executable built with
-zig, CPython 3.11 built for Linux and the pinned wheels; the layout is the Windows folder's:
+"""Stages the portable Linux folder's runtime and licences, from CPython 3.11 built for Linux,
+the pinned wheels and the licence texts the build gathered, for the build's install rules:
 
-    pdf-docinfo/
-      pdf-docinfo                     the tool (finds runtime/ beside itself)
-      runtime/libpython3.11.so.1.0    the runtime, and libffi.so.6 for its ctypes
-      runtime/python311.zip           the standard library as compiled bytecode
-      runtime/*.so                    the extension modules the tool loads
-      runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
-      pdf-docinfo.1, pdf-docinfo.ja.1, pdf-docinfo.desktop, install.sh
-      licenses/                       the licences of everything in the folder
+    runtime/libpython3.11.so.1.0    the runtime, and libffi.so.6 for its ctypes
+    runtime/python311.zip           the standard library as compiled bytecode
+    runtime/*.so                    the extension modules the tool loads
+    runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
+    licenses/                       the licences of everything in the folder
+    copyright                       the Debian package's copyright file, made of those texts
 
 Only what the tool loads is shipped: no tkinter, idlelib, test packages, pip, ensurepip, no
 _ssl or _hashlib (hashlib uses the runtime's own digests), no extension module it never imports.
-Run by tools/build-portable.sh with the runtime's own interpreter, so the bytecode is its own.
+Run by the build with the x86-64 runtime's own interpreter, so the bytecode is the runtime's
+(one CPython release makes the same bytecode on every architecture).
 """
 import argparse
 import shutil
 import sys
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
 # Run isolated (-I) by the runtime's interpreter: the steps it shares with the Windows build come
 # from packaging/.
-sys.path.insert(0, str(ROOT / "packaging"))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from runtime_folder import licenses, site_packages, standard_library  # noqa: E402
 
 # The extension modules the tool imports, found by running the tool's operations (listing,
@@ -37,22 +35,35 @@ EXTENSIONS = ["_bisect", "_blake2", "_bz2", "_contextvars", "_ctypes", "_datetim
 # libuuid, and uuid then makes its identifiers itself.
 OPTIONAL = {"_uuid"}
 
+
+def copyright_text(texts):
+    """Debian's copyright file: every licence text of the folder as its component ships it, but
+    the GPL's, which every Debian system has in /usr/share/common-licenses."""
+    parts = ["pdf-docinfo, with the runtime and libraries it carries under /usr/lib/pdf-docinfo.\n"
+             "pdf-docinfo itself: BSD-3-Clause (pdf-docinfo.txt below). What it carries comes under\n"
+             "the licences that follow, each as the component ships it. The GNU General Public\n"
+             "License version 3, which GCC's runtime library exception refers to, is in\n"
+             "/usr/share/common-licenses/GPL-3.\n"]
+    for text in sorted(texts.iterdir()):
+        if text.name == "GPL-3.txt":
+            continue
+        parts.append(f"\n==> {text.name} <==\n\n" + text.read_text(encoding="utf-8", errors="replace"))
+    return "".join(parts)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--exe", type=Path, required=True, help="the executable built with zig")
     parser.add_argument("--cpython", type=Path, required=True, help="the unpacked Linux CPython")
     parser.add_argument("--wheels", type=Path, required=True, help="the pinned wheels")
     parser.add_argument("--licenses", type=Path, required=True, help="the folder of licence texts")
-    parser.add_argument("--out", type=Path, required=True, help="the folder to make")
+    parser.add_argument("--out", type=Path, required=True, help="the staging folder to make")
     args = parser.parse_args()
 
-    folder = args.out
-    if folder.exists():
-        shutil.rmtree(folder)
-    runtime = folder / "runtime"
+    if args.out.exists():
+        shutil.rmtree(args.out)
+    runtime = args.out / "runtime"
     (runtime / "Lib" / "site-packages").mkdir(parents=True)
 
-    shutil.copy2(args.exe, folder / "pdf-docinfo")
     for library in ("libpython3.11.so.1.0", "libffi.so.6"):
         shutil.copy2(args.cpython / library, runtime / library)
     lib = args.cpython / "lib" / "python3.11"
@@ -64,13 +75,10 @@ def main():
         shutil.copy2(module, runtime / module.name)
     standard_library(lib, runtime / "python311.zip")
     site_packages(args.wheels, runtime / "Lib" / "site-packages")
-    for name in ("pdf-docinfo.1", "pdf-docinfo.ja.1", "pdf-docinfo.desktop"):
-        shutil.copyfile(ROOT / "packaging" / name, folder / name)
-    shutil.copy2(ROOT / "packaging" / "portable" / "install.sh", folder / "install.sh")
-    licenses(runtime / "Lib" / "site-packages", folder / "licenses")
+    licenses(runtime / "Lib" / "site-packages", args.out / "licenses")
     for text in sorted(p for p in args.licenses.iterdir() if p.is_file()):
-        shutil.copyfile(text, folder / "licenses" / text.name)
-    print(folder)
+        shutil.copyfile(text, args.out / "licenses" / text.name)
+    (args.out / "copyright").write_text(copyright_text(args.out / "licenses"), encoding="utf-8")
 
 
 if __name__ == "__main__":
