@@ -92,20 +92,26 @@ def licenses(packages, out):
                 shutil.copyfile(text, out / "-".join((project, *relative.parts)))
 
 
+def stage(lib, wheels, out):
+    """Makes the staging folder `out` afresh: the standard library `lib` as runtime/python311.zip,
+    the wheels in runtime/Lib/site-packages/, their licences in licenses/. Returns runtime/."""
+    if out.exists():
+        shutil.rmtree(out)
+    runtime = out / "runtime"
+    (runtime / "Lib" / "site-packages").mkdir(parents=True)
+    standard_library(lib, runtime / "python311.zip")
+    site_packages(wheels, runtime / "Lib" / "site-packages")
+    licenses(runtime / "Lib" / "site-packages", out / "licenses")
+    return runtime
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--lib", type=Path, required=True, help="the runtime's standard library")
     parser.add_argument("--wheels", type=Path, required=True, help="the pinned wheels")
     parser.add_argument("--out", type=Path, required=True, help="the staging folder to make")
     args = parser.parse_args()
-
-    if args.out.exists():
-        shutil.rmtree(args.out)
-    runtime = args.out / "runtime"
-    (runtime / "Lib" / "site-packages").mkdir(parents=True)
-    standard_library(args.lib, runtime / "python311.zip")
-    site_packages(args.wheels, runtime / "Lib" / "site-packages")
-    licenses(runtime / "Lib" / "site-packages", args.out / "licenses")
+    stage(args.lib, args.wheels, args.out)
 
 
 if __name__ == "__main__":

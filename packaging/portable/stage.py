@@ -21,7 +21,7 @@ from pathlib import Path
 # Run isolated (-I) by the runtime's interpreter: the steps it shares with the Windows build come
 # from packaging/.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from runtime_folder import licenses, site_packages, standard_library  # noqa: E402
+from runtime_folder import stage  # noqa: E402
 
 # The extension modules the tool imports, found by running the tool's operations (listing,
 # clearing plain and encrypted documents, JPEG images) with every module of the runtime and
@@ -59,23 +59,16 @@ def main():
     parser.add_argument("--out", type=Path, required=True, help="the staging folder to make")
     args = parser.parse_args()
 
-    if args.out.exists():
-        shutil.rmtree(args.out)
-    runtime = args.out / "runtime"
-    (runtime / "Lib" / "site-packages").mkdir(parents=True)
-
+    lib = args.cpython / "lib" / "python3.11"
+    runtime = stage(lib, args.wheels, args.out)
     for library in ("libpython3.11.so.1.0", "libffi.so.6"):
         shutil.copy2(args.cpython / library, runtime / library)
-    lib = args.cpython / "lib" / "python3.11"
     for name in EXTENSIONS:
         found = list((lib / "lib-dynload").glob(f"{name}.cpython-311-*.so"))
         if not found and name in OPTIONAL:
             continue
         (module,) = found
         shutil.copy2(module, runtime / module.name)
-    standard_library(lib, runtime / "python311.zip")
-    site_packages(args.wheels, runtime / "Lib" / "site-packages")
-    licenses(runtime / "Lib" / "site-packages", args.out / "licenses")
     for text in sorted(p for p in args.licenses.iterdir() if p.is_file()):
         shutil.copyfile(text, args.out / "licenses" / text.name)
     (args.out / "copyright").write_text(copyright_text(args.out / "licenses"), encoding="utf-8")
