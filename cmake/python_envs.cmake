@@ -2,8 +2,9 @@
 #   build/dev      pybind11 for the build, pytest and pexpect for the tests (configure time, since
 #                  find_package(pybind11) needs it);
 #   build/runtime  what the Linux tool embeds: the pinned pypdf and its crypto provider, without
-#                  pip (build time, remade when its requirements change). The Windows build
-#                  ships its own runtime instead (tools/build-windows.sh).
+#                  pip (build time, remade when its requirements change). The Windows and
+#                  portable builds ship their own runtime instead (packaging/windows/,
+#                  packaging/portable/).
 # Every package comes in with --no-deps, so the requirement files are the whole list.
 
 set(PDF_DOCINFO_REQUIREMENTS ${PROJECT_SOURCE_DIR}/requirements)
