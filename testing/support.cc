@@ -19,9 +19,9 @@ py::module_ pdf_writer() {
   py::dict modules = py::module_::import("sys").attr("modules");
   if (modules.contains("pdf_writer")) return modules["pdf_writer"];
   py::module_ util = py::module_::import("importlib.util");
-  py::object spec = util.attr("spec_from_file_location")("pdf_writer", PDF_DOCINFO_PDF_WRITER);
-  py::object module = util.attr("module_from_spec")(spec);
-  spec.attr("loader").attr("exec_module")(module);
+  py::object found = util.attr("spec_from_file_location")("pdf_writer", PDF_DOCINFO_PDF_WRITER);
+  py::object module = util.attr("module_from_spec")(found);
+  found.attr("loader").attr("exec_module")(module);
   modules["pdf_writer"] = module;
   return module;
 }
