@@ -1,0 +1,13 @@
+# Run by cpack once a package's files are staged, before it packs them (CPACK_PRE_BUILD_SCRIPTS):
+# every staged directory 0755. install() makes the directories on a destination's way with the
+# builder's umask, and under umask 077 the packages' /usr/lib/pdf-docinfo and the rest would
+# be for root alone to enter.
+file(GLOB_RECURSE paths LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+set(directories "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+foreach(path IN LISTS paths)
+  if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+    list(APPEND directories "${path}")
+  endif()
+endforeach()
+file(CHMOD ${directories} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                WORLD_READ WORLD_EXECUTE)
