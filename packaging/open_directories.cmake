@@ -1,4 +1,5 @@
-# Run by cpack once a package's files are staged, before it packs them (CPACK_PRE_BUILD_SCRIPTS):
+# Run by cpack once a package's files are staged, before it packs them (CPACK_PRE_BUILD_SCRIPTS
+# of the Debian development package and of the portable packages):
 # every staged directory 0755. install() makes the directories on a destination's way with the
 # builder's umask, and under umask 077 the packages' /usr/lib/pdf-docinfo and the rest would
 # be for root alone to enter.
