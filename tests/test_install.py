@@ -90,11 +90,20 @@ def debian_package(tmp_path_factory):
     if not shutil.which("dpkg"):
         pytest.skip("needs dpkg")
     out = tmp_path_factory.mktemp("deb")
+    # Made under the strictest umask a builder may have: the package's modes must not depend on it.
     packaged = subprocess.run(["cpack", "-G", "DEB", "-B", out], cwd=BUILD, capture_output=True,
-                              text=True)
+                              text=True, preexec_fn=lambda: os.umask(0o077))
     assert packaged.returncode == 0, packaged.stdout + packaged.stderr
     (deb,) = out.glob("pdf-docinfo_*_amd64.deb")
     return deb
+
+
+def test_every_directory_of_the_package_is_open_to_all(debian_package):
+    listed = subprocess.run(["dpkg-deb", "--contents", debian_package], capture_output=True, text=True,
+                            check=True).stdout
+    directories = [line.split() for line in listed.splitlines() if line.startswith("d")]
+    assert len(directories) > 10
+    assert [(mode, path) for mode, *_, path in directories if mode != "drwxr-xr-x"] == []
 
 
 def test_lintian_reports_nothing_but_the_overridden_tags(debian_package):

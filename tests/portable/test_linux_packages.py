@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import subprocess
+import tarfile
 from pathlib import Path
 
 import pytest
@@ -206,6 +207,21 @@ def test_rpm_tree_runs(arch, tmp_path):
                 work)
     finally:
         shutil.rmtree(tree)
+
+
+def test_packages_made_under_a_strict_umask_have_every_directory_open_to_all(tmp_path):
+    # The tarball and the .deb as cpack makes them for a builder whose umask is 077.
+    packaged = subprocess.run(["cpack", "-G", "TXZ;DEB", "-B", tmp_path], cwd=BUILD / "x86_64",
+                              capture_output=True, text=True, preexec_fn=lambda: os.umask(0o077))
+    assert packaged.returncode == 0, packaged.stdout + packaged.stderr
+    (deb,) = tmp_path.glob("*.deb")
+    (tarball,) = tmp_path.glob("*.tar.xz")
+    listed = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True, check=True).stdout
+    with tarfile.open(tarball) as archive:
+        modes = {m.name: m.mode for m in archive.getmembers() if m.isdir()}
+    modes |= {line.split()[-1]: line.split()[0] for line in listed.splitlines() if line.startswith("d")}
+    assert len(modes) > 20
+    assert {path: mode for path, mode in modes.items() if mode not in (0o755, "drwxr-xr-x")} == {}
 
 
 def test_lintian_and_rpmlint_find_nothing_unexplained():
