@@ -7,18 +7,88 @@ from pathlib import Path
 
 import pytest
 
+from targets import Emulated, InRoot, Native, Windows, mount_test_places, package_roots, targets, unmount_test_places
 from tool import TOOL
 
+TESTS = Path(__file__).resolve().parent
+TARGETS = targets()
+# Tests of one platform's own behaviour, which run when one of its targets is chosen; every
+# other test without a `target` runs on the native build.
+PLATFORM_ONLY = {TESTS / "windows": Windows, TESTS / "portable": (InRoot, Emulated)}
 
-OTHER_SUITES = [Path(__file__).resolve().parent / name for name in ("windows", "portable")]
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "short: the short set, the tool as a user first meets it, which the "
+                            "costly targets run instead of the whole suite: arm64 under qemu (every run "
+                            "emulated, several times slower) and the packages' trees (the tarball's files, "
+                            "laid out as installed)")
+    config.addinivalue_line("markers", "posix: behaviour of POSIX files and processes (links, modes, umask, "
+                            "resource limits, signals); Windows' own is tested in tests/windows")
+    config.addinivalue_line("markers", "windows: what only the Windows build meets (its path forms)")
+    config.addinivalue_line("markers", "native: a case that changes the native build's own folder")
 
 
-def pytest_collection_finish(session):
-    # The Windows and portable suites (tests/windows, tests/portable) test their builds;
-    # everything else this one.
-    linux_items = [i for i in session.items if not set(OTHER_SUITES) & set(Path(i.fspath).parents)]
-    if linux_items and not TOOL.exists():
-        raise pytest.UsageError(f"{TOOL} is missing: build the tool first (tools/build.sh)")
+def chosen(kinds):
+    return any(isinstance(t, kinds) for t in TARGETS)
+
+
+def pytest_ignore_collect(collection_path, config):
+    # A platform's own tests are not even collected without its target: they read its build.
+    for folder, kinds in PLATFORM_ONLY.items():
+        if collection_path == folder and not chosen(kinds):
+            return True
+    return None
+
+
+def pytest_sessionstart(session):
+    # Every target is made ready once, before the first test; the Debian roots the packages are
+    # installed in get the same mounts as the roots the tool runs in.
+    for target in TARGETS:
+        try:
+            target.prepare()
+        except FileNotFoundError as missing:
+            raise pytest.UsageError(str(missing))
+    for _, root in package_roots():
+        mount_test_places(root)
+
+
+def pytest_sessionfinish(session):
+    for target in TARGETS:
+        target.release()
+    for _, root in package_roots():
+        unmount_test_places(root)
+
+
+def pytest_generate_tests(metafunc):
+    # One test, every target: grouped by target, so that a fixture of a wider scope may use it.
+    if "target" in metafunc.fixturenames:
+        metafunc.parametrize("target", TARGETS, ids=str, scope="session")
+    # The packages are installed once per root, for the tests of a module.
+    if "package_root" in metafunc.fixturenames:
+        roots = package_roots()
+        metafunc.parametrize("package_root", [path for _, path in roots], ids=[name for name, _ in roots],
+                             scope="module")
+
+
+def runs(item):
+    """Whether `item` runs on its target (or, without one, whether its platform was chosen)."""
+    marks = {mark.name for mark in item.iter_markers()}
+    target = getattr(item, "callspec", None) and item.callspec.params.get("target")
+    if target is None:
+        return chosen(next((kinds for folder, kinds in PLATFORM_ONLY.items() if folder in Path(item.fspath).parents),
+                           Native))
+    if target.short and "short" not in marks:
+        return False
+    if "native" in marks and not isinstance(target, Native):
+        return False
+    return not ("posix" in marks and target.windows or "windows" in marks and not target.windows)
+
+
+def pytest_collection_modifyitems(config, items):
+    chosen = [item for item in items if runs(item)]
+    kept = set(map(id, chosen))
+    config.hook.pytest_deselected(items=[item for item in items if id(item) not in kept])
+    items[:] = chosen
 
 
 @dataclass

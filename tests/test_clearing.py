@@ -3,15 +3,16 @@
 import hashlib
 import os
 import resource
+import subprocess
 
 import pytest
 from pypdf import PdfReader
 
-from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 
 
-def clear(tmp_path, name="report.pdf", **kwargs):
-    return run(name, cwd=tmp_path, input="d\n\n", **kwargs)
+def clear(target, tmp_path, name="report.pdf", **kwargs):
+    return target.run(name, cwd=tmp_path, input="d\n\n", **kwargs)
 
 
 def others(directory, *expected):
@@ -19,7 +20,7 @@ def others(directory, *expected):
     return sorted(set(os.listdir(directory)) - set(expected))
 
 
-# Documents and the listing of their copies; the Windows suite clears them too.
+# Documents and the listing of their copies.
 CLEARING_CASES = [
     pytest.param("/Author (A) /Title (T) /Producer (P)", True,
                  [("/Author", "e"), ("/Title", ""), ("/Producer", "")], id="all-emptied"),
@@ -29,95 +30,126 @@ CLEARING_CASES = [
 ]
 
 
+@pytest.mark.short
 @pytest.mark.parametrize("info, has_info, lines", CLEARING_CASES)
-def test_copy_has_every_entry_emptied_and_author_e(tmp_path, info, has_info, lines):
-    (tmp_path / "report.pdf").write_bytes(pdf_bytes(info=info, has_info=has_info, pages=2))
-    result = clear(tmp_path)
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.decode() == (
-        echo(tmp_path / "report.pdf") + PROMPT + DELETING + SHOWING + listing(lines) + CLOSING)
+def test_copy_has_every_entry_emptied_and_author_e(target, tmp_path, info, has_info, lines):
+    document = pdf_bytes(info=info, has_info=has_info, pages=2)
+    (tmp_path / "report.pdf").write_bytes(document)
+    result = clear(target, tmp_path)
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode() == target.echo(tmp_path / "report.pdf") + target.text(
+        PROMPT + DELETING + SHOWING + listing(lines) + CLOSING)
     copy = PdfReader(tmp_path / "report_output.pdf")
     assert dict(copy.metadata) == dict(lines)
     assert [p.get_contents().get_data().count(b"(Page %d)" % n)
             for n, p in enumerate(copy.pages, 1)] == [1, 1]
+    assert subprocess.run(["qpdf", "--check", tmp_path / "report_output.pdf"], capture_output=True).returncode == 0
+    assert (tmp_path / "report.pdf").read_bytes() == document
+    assert others(tmp_path, "report.pdf", "report_output.pdf") == []
 
 
-def test_input_bytes_never_change(tmp_path):
+def test_input_bytes_never_change(target, tmp_path):
     document = pdf_bytes(info="/Author (A) /Title 4 0 R", objects=["(T)"], pages=3)
     (tmp_path / "report.pdf").write_bytes(document)
-    assert clear(tmp_path).returncode == 0
+    assert clear(target, tmp_path).returncode == 0
     assert hashlib.sha256((tmp_path / "report.pdf").read_bytes()).digest() == \
         hashlib.sha256(document).digest()
 
 
-def test_copy_of_a_copy_is_named_after_it(tmp_path):
+def test_copy_of_a_copy_is_named_after_it(target, tmp_path):
     (tmp_path / "report_output.pdf").write_bytes(pdf_bytes())
-    assert clear(tmp_path, "report_output.pdf").returncode == 0
+    assert clear(target, tmp_path, "report_output.pdf").returncode == 0
     assert others(tmp_path, "report_output.pdf") == ["report_output_output.pdf"]
 
 
-def test_earlier_copy_is_replaced_and_mode_follows_umask(tmp_path):
+def test_earlier_copy_is_replaced(target, tmp_path):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
     (tmp_path / "report_output.pdf").write_bytes(b"an earlier copy")
-    os.chmod(tmp_path / "report_output.pdf", 0o600)
-    result = clear(tmp_path, preexec_fn=lambda: os.umask(0o022))
+    result = clear(target, tmp_path)
     assert result.returncode == 0, result.stderr
     assert PdfReader(tmp_path / "report_output.pdf").metadata["/Author"] == "e"
-    assert os.stat(tmp_path / "report_output.pdf").st_mode & 0o777 == 0o644
     assert others(tmp_path, "report.pdf", "report_output.pdf") == []
 
 
+@pytest.mark.posix
+def test_earlier_copys_mode_gives_way_to_the_umask(target, tmp_path):
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    (tmp_path / "report_output.pdf").write_bytes(b"an earlier copy")
+    os.chmod(tmp_path / "report_output.pdf", 0o600)
+    result = clear(target, tmp_path, preexec_fn=lambda: os.umask(0o022))
+    assert result.returncode == 0, result.stderr
+    assert os.stat(tmp_path / "report_output.pdf").st_mode & 0o777 == 0o644
+
+
+@pytest.mark.windows
+def test_read_only_earlier_copy_is_refused(target, tmp_path):
+    # No write permission is Windows' read-only attribute under Wine.
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    (tmp_path / "report_output.pdf").write_bytes(b"kept by its owner")
+    os.chmod(tmp_path / "report_output.pdf", 0o444)
+    result = clear(target, tmp_path)
+    assert result.returncode == 1
+    assert result.stdout.decode().endswith(target.text(DELETING))
+    assert "PermissionError" in result.stderr.decode()
+    assert (tmp_path / "report_output.pdf").read_bytes() == b"kept by its owner"
+    assert others(tmp_path, "report.pdf", "report_output.pdf") == []
+
+
+@pytest.mark.posix
 @pytest.mark.parametrize("link", [os.symlink, os.link])
-def test_link_at_the_output_name_is_replaced_not_written_through(tmp_path, link):
+def test_link_at_the_output_name_is_replaced_not_written_through(target, tmp_path, link):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
     (tmp_path / "other.pdf").write_bytes(b"another file")
-    link(tmp_path / "other.pdf", tmp_path / "report_output.pdf")
-    assert clear(tmp_path).returncode == 0
+    # Relative, so that it names the same file inside a root.
+    link("other.pdf" if link is os.symlink else tmp_path / "other.pdf", tmp_path / "report_output.pdf")
+    assert clear(target, tmp_path).returncode == 0
     assert (tmp_path / "other.pdf").read_bytes() == b"another file"
     assert not (tmp_path / "report_output.pdf").is_symlink()
     assert PdfReader(tmp_path / "report_output.pdf").metadata["/Author"] == "e"
 
 
+@pytest.mark.posix
 @pytest.mark.parametrize("input_name, output_name, link", [
     pytest.param("report_output.pdf", "report.pdf", os.symlink, id="input-links-to-its-output"),
     pytest.param("report.pdf", "report_output.pdf", os.symlink, id="output-links-to-the-input"),
     pytest.param("report.pdf", "report_output.pdf", os.link, id="hard-link"),
 ])
-def test_output_name_that_is_the_input_is_refused(tmp_path, input_name, output_name, link):
+def test_output_name_that_is_the_input_is_refused(target, tmp_path, input_name, output_name, link):
     document = pdf_bytes()
     (tmp_path / input_name).write_bytes(document)
     link(input_name if link is os.symlink else tmp_path / input_name, tmp_path / output_name)
-    result = clear(tmp_path)
+    result = clear(target, tmp_path)
     assert result.returncode == 1
-    assert result.stdout.decode().endswith(DELETING)
+    assert result.stdout.decode().endswith(target.text(DELETING))
     assert "SameFileError" in result.stderr.decode()
     assert "are the same file" in result.stderr.decode()
     assert (tmp_path / "report.pdf").read_bytes() == document
     assert others(tmp_path, "report.pdf", "report_output.pdf") == []
 
 
-def test_failed_write_leaves_nothing_and_keeps_the_earlier_copy(tmp_path):
+@pytest.mark.posix
+def test_failed_write_leaves_nothing_and_keeps_the_earlier_copy(target, tmp_path):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes(pages=200))
     (tmp_path / "report_output.pdf").write_bytes(b"an earlier copy")
 
     def limit_file_size():
         resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
 
-    result = clear(tmp_path, preexec_fn=limit_file_size)
+    result = clear(target, tmp_path, preexec_fn=limit_file_size)
     assert result.returncode == 1
-    assert result.stdout.decode().endswith(DELETING)
+    assert result.stdout.decode().endswith(target.text(DELETING))
     assert "File too large" in result.stderr.decode()
     assert (tmp_path / "report_output.pdf").read_bytes() == b"an earlier copy"
     assert others(tmp_path, "report.pdf", "report_output.pdf") == []
 
 
-def test_directory_at_the_output_name_is_a_failure_that_leaves_no_file(tmp_path):
+def test_directory_at_the_output_name_is_a_failure_that_leaves_no_file(target, tmp_path):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
     (tmp_path / "report_output.pdf").mkdir()
-    result = clear(tmp_path)
+    result = clear(target, tmp_path)
     assert result.returncode == 1
-    assert result.stdout.decode().endswith(DELETING)
-    assert "IsADirectoryError" in result.stderr.decode()
+    assert result.stdout.decode().endswith(target.text(DELETING))
+    assert ("PermissionError" if target.windows else "IsADirectoryError") in result.stderr.decode()
     assert others(tmp_path, "report.pdf", "report_output.pdf") == []
     assert (tmp_path / "report_output.pdf").is_dir()
 
@@ -136,11 +168,11 @@ XMP_STREAM = b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n" % len(X
     pytest.param("/Author (OLD-AUTHOR) /Extra [5 0 R]", "", id="array-holding-a-reference"),
     pytest.param("/Author (OLD-AUTHOR) /Keywords (OLD-KEYWORDS)", "/Metadata 4 0 R", id="xmp"),
 ])
-def test_copy_holds_no_old_info_or_xmp_text_and_keeps_the_header(tmp_path, info, catalog_extra):
+def test_copy_holds_no_old_info_or_xmp_text_and_keeps_the_header(target, tmp_path, info, catalog_extra):
     document = pdf_bytes(header="%PDF-1.7", info=info, catalog_extra=catalog_extra,
                          objects=[XMP_STREAM, "(OLD-TITLE)"], pages=1)
     (tmp_path / "report.pdf").write_bytes(document)
-    assert clear(tmp_path).returncode == 0
+    assert clear(target, tmp_path).returncode == 0
     copy = (tmp_path / "report_output.pdf").read_bytes()
     assert copy.startswith(b"%PDF-1.7\n")
     for old in (b"OLD-AUTHOR", b"OLD-TITLE", b"OLD-KEYWORDS", b"xmpmeta", b"/Metadata"):

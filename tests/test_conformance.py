@@ -10,23 +10,24 @@ from pypdf import PdfReader
 import verapdf
 from judges import (CONFORMING, FACTUR_X, FIXTURES, INVOICE_IDENTIFICATION, attachment, catalog_xmp,
                     describing_statements, identification)
-from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, pdf_bytes, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, pdf_bytes
 
 
 @pytest.fixture(scope="module")
-def cleared(tmp_path_factory):
+def cleared(target, tmp_path_factory):
     """Every conforming fixture and its copy, in one directory, with veraPDF's verdicts on both
     for each flavour (validated in one run: the validator starts slowly)."""
     directory = tmp_path_factory.mktemp("conforming")
     for name in CONFORMING:
         shutil.copy(FIXTURES / name, directory / name)
-        result = run(name, cwd=directory, input="d\n\n")
+        result = target.run(name, cwd=directory, input="d\n\n")
         assert result.returncode == 0, result.stderr
     files = [(flavour, directory / name.replace(".pdf", suffix))
              for name, flavours in CONFORMING.items() for flavour in flavours for suffix in (".pdf", "_output.pdf")]
     return directory, dict(zip(files, verapdf.validate(files)))
 
 
+@pytest.mark.short
 @pytest.mark.parametrize("name", CONFORMING)
 def test_conforming_document_gives_a_conforming_copy(cleared, name):
     directory, verdicts = cleared
@@ -52,14 +53,14 @@ def test_invoice_copy_still_names_its_invoice(cleared):
     assert attachment(copy, "factur-x.xml") == (FIXTURES / "invoice.xml").read_bytes()
 
 
-def test_pdfa1_copy_leaves_out_its_dates(cleared):
+def test_pdfa1_copy_leaves_out_its_dates(target, cleared):
     directory, _ = cleared
     assert "/CreationDate" in PdfReader(directory / "libreoffice-pdfa-1a.pdf").metadata
-    result = run("libreoffice-pdfa-1a.pdf", cwd=directory, input="d\n\n")
+    result = target.run("libreoffice-pdfa-1a.pdf", cwd=directory, input="d\n\n")
     assert result.returncode == 0, result.stderr
     assert result.stdout.decode() == (
-        echo(directory / "libreoffice-pdfa-1a.pdf") + PROMPT + DELETING + SHOWING
-        + "/Title : \n/Author : e\n/Keywords : \n/Creator : \n/Producer : \n" + CLOSING)
+        target.echo(directory / "libreoffice-pdfa-1a.pdf") + target.text(PROMPT + DELETING + SHOWING
+        + "/Title : \n/Author : e\n/Keywords : \n/Creator : \n/Producer : \n" + CLOSING))
 
 
 def xmp_stream(packet):
@@ -78,9 +79,9 @@ PDFA4_UA2 = (b"<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://ww
     pytest.param(PDFA4_UA2.replace(b"pdfuaid:part='2' ", b""), None, id="pdfa4-only"),
     pytest.param(b"<x:xmpmeta pdfaid:part='1'", None, id="not-xml"),
 ])
-def test_claims_a_copy_cannot_meet_are_not_kept(tmp_path, packet, kept):
+def test_claims_a_copy_cannot_meet_are_not_kept(target, tmp_path, packet, kept):
     (tmp_path / "in.pdf").write_bytes(pdf_bytes(catalog_extra="/Metadata 4 0 R", objects=[xmp_stream(packet)]))
-    assert run("in.pdf", cwd=tmp_path, input="d\n\n").returncode == 0
+    assert target.run("in.pdf", cwd=tmp_path, input="d\n\n").returncode == 0
     copied = catalog_xmp(tmp_path / "in_output.pdf")
     if kept is None:
         assert copied is None

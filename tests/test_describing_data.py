@@ -13,12 +13,12 @@ from PIL import Image, ImageCms
 from pypdf import PdfReader
 
 from judges import rendered
-from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 
 
-def clear(tmp_path, document):
+def clear(target, tmp_path, document):
     (tmp_path / "in.pdf").write_bytes(document)
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
     return result, (tmp_path / "in_output.pdf").read_bytes()
 
@@ -62,8 +62,8 @@ DESCRIBED = pdf_bytes(
 )
 
 
-def test_describing_entries_are_gone_from_every_object_and_the_file(tmp_path):
-    _, copy = clear(tmp_path, DESCRIBED)
+def test_describing_entries_are_gone_from_every_object_and_the_file(target, tmp_path):
+    _, copy = clear(target, tmp_path, DESCRIBED)
     for gone in (b"/Metadata", b"/PieceInfo", b"/LastModified", b"/PTEX.FileName", b"/PTEX.InfoDict",
                  b"xmpmeta", b"ILLUSTRATOR-USER", b"secret-plan", b"FIGURE-PATH", b"FIGURE-AUTHOR",
                  b"FIGURE-PRODUCER", b"/Thumb", b"THUMBNAIL-PIXELS"):
@@ -77,15 +77,15 @@ def test_describing_entries_are_gone_from_every_object_and_the_file(tmp_path):
     assert b"/PTEX.PageNumber 1" in copy
 
 
-def test_file_identifier_is_new_in_both_halves(tmp_path):
-    _, copy = clear(tmp_path, DESCRIBED)
+def test_file_identifier_is_new_in_both_halves(target, tmp_path):
+    _, copy = clear(target, tmp_path, DESCRIBED)
     first, second = (half.original_bytes for half in PdfReader(io.BytesIO(copy)).trailer["/ID"])
     old = bytes.fromhex("00112233445566778899aabbccddeeff")
     assert first != old and second != old
     assert len(first) == len(second) == 16
 
 
-def test_superseded_catalog_kept_by_a_signature_goes_with_it(tmp_path):
+def test_superseded_catalog_kept_by_a_signature_goes_with_it(target, tmp_path):
     # The signature's /Reference keeps an older catalog, and with it that catalog's XMP.
     document = pdf_bytes(
         catalog_extra="/AcroForm << /Fields [4 0 R] /SigFlags 3 >>",
@@ -97,7 +97,7 @@ def test_superseded_catalog_kept_by_a_signature_goes_with_it(tmp_path):
             xmp(b"OLD-CATALOG-CREATOR-TOOL"),                                    # 7
         ],
         pages=1)
-    _, copy = clear(tmp_path, document)
+    _, copy = clear(target, tmp_path, document)
     for gone in (b"OLD-CATALOG-CREATOR-TOOL", b"/Metadata", b"SIGNER-NAME", b"/Reference"):
         assert gone not in copy, gone
     field = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/AcroForm"]["/Fields"][0]
@@ -139,11 +139,11 @@ def jpeg(mode, icc=False):
     ("RGB", "/DeviceRGB", True),
     ("CMYK", "/DeviceCMYK", True),
 ])
-def test_jpeg_images_lose_describing_segments_and_keep_their_pixels(tmp_path, mode, colour_space, icc):
+def test_jpeg_images_lose_describing_segments_and_keep_their_pixels(target, tmp_path, mode, colour_space, icc):
     described, plain = jpeg(mode, icc)
     image = stream(f"/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace {colour_space} "
                    f"/BitsPerComponent 8 /Filter /DCTDecode", described)
-    _, copy = clear(tmp_path, pdf_bytes(objects=[image], pages=1,
+    _, copy = clear(target, tmp_path, pdf_bytes(objects=[image], pages=1,
                                         resources_extra="/XObject << /Im1 4 0 R >>"))
     for gone in (b"CAMERA-MODEL", b"PHOTOGRAPHER-NAME", b"THUMBNAIL-OF-UNCROPPED", b"JPEG-XMP",
                  b"DUCKY-QUALITY", b"IPTC-CAPTION", b"JPEG-COMMENT", b"Exif\0\0"):
@@ -166,12 +166,12 @@ def test_jpeg_images_lose_describing_segments_and_keep_their_pixels(tmp_path, mo
     pytest.param("2 0 R", ["/Type", "/Kids", "/Count"], id="page-tree"),
     pytest.param("5 0 R", ["/Type", "/Parent", "/MediaBox", "/Resources", "/Contents"], id="page"),
 ])
-def test_info_shared_with_a_part_of_the_document_leaves_that_part_whole(tmp_path, info_object, entries):
+def test_info_shared_with_a_part_of_the_document_leaves_that_part_whole(target, tmp_path, info_object, entries):
     document = pdf_bytes(info_object=info_object, objects=["(unused)"], pages=2)
-    result, copy = clear(tmp_path, document)
+    result, copy = clear(target, tmp_path, document)
     lines = [(k, "e" if k == "/Author" else "") for k in entries + ["/Author"]]
-    assert result.stdout.decode() == (
-        echo(tmp_path / "in.pdf") + PROMPT + DELETING + SHOWING + listing(lines) + CLOSING)
+    assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(
+        PROMPT + DELETING + SHOWING + listing(lines) + CLOSING)
 
     reader = PdfReader(io.BytesIO(copy))
     assert [p.get_contents().get_data().count(b"(Page %d)" % n) for n, p in enumerate(reader.pages, 1)] \
@@ -269,15 +269,15 @@ XFA_STREAM_FORM = pdf_bytes(
     pytest.param(xfa_array_form(XFA_PACKETS), XFA_VALUES, id="xfa-array"),
     pytest.param(XFA_STREAM_FORM, XFA_VALUES, id="xfa-stream"),
 ])
-def test_what_describes_parts_layers_and_forms_is_gone_and_pages_look_the_same(tmp_path, document, gone):
-    clear(tmp_path, document)
+def test_what_describes_parts_layers_and_forms_is_gone_and_pages_look_the_same(target, tmp_path, document, gone):
+    clear(target, tmp_path, document)
     assert residues(tmp_path / "in.pdf", gone) == gone
     assert residues(tmp_path / "in_output.pdf", gone) == []
     assert rendered(tmp_path / "in_output.pdf") == rendered(tmp_path / "in.pdf")
 
 
-def test_merged_parts_keep_their_structure_roles_and_alternate_texts(tmp_path):
-    _, copy = clear(tmp_path, MERGED)
+def test_merged_parts_keep_their_structure_roles_and_alternate_texts(target, tmp_path):
+    _, copy = clear(target, tmp_path, MERGED)
     root = PdfReader(io.BytesIO(copy)).trailer["/Root"]
     tree = root["/StructTreeRoot"]
     assert tree["/RoleMap"] == {"/Chapter": "/Part"}
@@ -288,8 +288,8 @@ def test_merged_parts_keep_their_structure_roles_and_alternate_texts(tmp_path):
     assert root["/Outlines"]["/First"]["/SE"].get_object() == first
 
 
-def test_layers_keep_their_names_usage_and_visibility(tmp_path):
-    _, copy = clear(tmp_path, LAYERED)
+def test_layers_keep_their_names_usage_and_visibility(target, tmp_path):
+    _, copy = clear(target, tmp_path, LAYERED)
     properties = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/OCProperties"]
     drawing, notes = (group.get_object() for group in properties["/OCGs"])
     assert (drawing["/Name"], notes["/Name"]) == ("Drawing", "Notes")
@@ -302,8 +302,8 @@ def test_layers_keep_their_names_usage_and_visibility(tmp_path):
     pytest.param(list(XFA_PACKETS), id="with-xmpmeta"),
     pytest.param([name for name in XFA_PACKETS if name != "xmpmeta"], id="without-xmpmeta"),
 ])
-def test_xfa_array_keeps_every_other_packet_byte_for_byte_in_order(tmp_path, names):
-    _, copy = clear(tmp_path, xfa_array_form(names))
+def test_xfa_array_keeps_every_other_packet_byte_for_byte_in_order(target, tmp_path, names):
+    _, copy = clear(target, tmp_path, xfa_array_form(names))
     reader = PdfReader(io.BytesIO(copy))
     xfa = reader.trailer["/Root"]["/AcroForm"]["/XFA"]
     kept = [name for name in names if name != "xmpmeta"]
@@ -312,8 +312,8 @@ def test_xfa_array_keeps_every_other_packet_byte_for_byte_in_order(tmp_path, nam
     assert reader.get_fields()["amount"]["/V"] == "42"
 
 
-def test_xfa_stream_loses_only_its_xmp_packet(tmp_path):
-    _, copy = clear(tmp_path, XFA_STREAM_FORM)
+def test_xfa_stream_loses_only_its_xmp_packet(target, tmp_path):
+    _, copy = clear(target, tmp_path, XFA_STREAM_FORM)
     reader = PdfReader(io.BytesIO(copy))
     assert reader.trailer["/Root"]["/AcroForm"]["/XFA"].get_object().get_data() == \
         XFA_XML.replace(XFA_PACKETS["xmpmeta"], b"")

@@ -6,64 +6,88 @@ import subprocess
 
 import pytest
 
-from tool import (CLOSING, DELETING, NO_ARGUMENT, NOT_PDF, PROMPT, SHOWING, TOOL, echo,
-                  listing, pdf_bytes, run)
+from tool import CLOSING, DELETING, NO_ARGUMENT, NOT_PDF, PROMPT, SHOWING, TOOL, echo, listing, pdf_bytes, run
 
 SOMEONE = listing([("/Author", "Someone"), ("/Title", "T")])
+CLEARED = listing([("/Author", "e"), ("/Title", "")])
 
 
-def test_no_argument_says_how_to_use_and_ends():
-    result = run(input="never read\n")
-    assert (result.returncode, result.stdout.decode(), result.stderr) == (0, NO_ARGUMENT, b"")
+@pytest.mark.short
+def test_no_argument_says_how_to_use_and_ends(target, tmp_path):
+    result = target.run(cwd=tmp_path, input="never read\n")
+    assert (result.returncode, result.stdout.decode(), result.stderr) == (0, target.text(NO_ARGUMENT), b"")
 
 
 @pytest.mark.parametrize("name, ext", [
     ("REPORT.PDF", ".PDF"),
     ("report.pdf.bak", ".bak"),
     ("report", ""),
-    ("report.pdf ", ".pdf "),
+    # Windows drops trailing spaces from a name.
+    pytest.param("report.pdf ", ".pdf ", marks=pytest.mark.posix),
     ("report.Pdf", ".Pdf"),
     # Arguments the interpreter would take as its own options are paths like any other.
     ("-c", ""),
     ("--version", ""),
     ("-m.pdf.x", ".x"),
 ])
-def test_format_gate_rejects_anything_but_dot_pdf(tmp_path, name, ext):
+def test_format_gate_rejects_anything_but_dot_pdf(target, tmp_path, name, ext):
     (tmp_path / name).write_bytes(pdf_bytes())
-    result = run(name, cwd=tmp_path, input="x\n\n")
+    result = target.run(name, cwd=tmp_path, input="x\n\n")
     assert result.returncode == 0
-    assert result.stdout.decode() == echo(tmp_path / name, ext) + NOT_PDF
+    assert result.stdout.decode() == target.echo(tmp_path / name, ext) + target.text(NOT_PDF)
     assert result.stderr == b""
 
 
+NAME = "отчёт 📄 報告.pdf"
+
+
 @pytest.mark.parametrize("args, shown", [
-    (["report.pdf"], "report.pdf"),
-    (["./sub/../report.pdf"], "report.pdf"),
-    (["report.pdf", "second.pdf"], "report.pdf"),
-    (["my report 日本語.pdf"], "my report 日本語.pdf"),
+    pytest.param(["report.pdf"], "report.pdf", id="relative"),
+    pytest.param(["./sub/../report.pdf"], "report.pdf", id="parent-step"),
+    pytest.param(["report.pdf", "second.pdf"], "report.pdf", id="two-arguments"),
+    pytest.param(["my report 日本語.pdf"], "my report 日本語.pdf", id="space-and-japanese"),
+    pytest.param([NAME], NAME, id="cyrillic-emoji-japanese"),
+    pytest.param(["{dir}\\report.pdf"], "report.pdf", id="drive-letter", marks=pytest.mark.windows),
+    pytest.param(["sub\\..\\report.pdf"], "report.pdf", id="backslashes", marks=pytest.mark.windows),
+    # Windows drops trailing dots and spaces from a name.
+    pytest.param(["report.pdf."], "report.pdf", id="trailing-dot", marks=pytest.mark.windows),
+    pytest.param(["report.pdf  "], "report.pdf", id="trailing-spaces", marks=pytest.mark.windows),
 ])
-def test_path_is_echoed_absolute_and_listed(tmp_path, args, shown):
+def test_path_is_echoed_absolute_and_listed(target, tmp_path, args, shown):
     (tmp_path / "sub").mkdir()
     (tmp_path / shown).write_bytes(pdf_bytes())
-    result = run(*args, cwd=tmp_path, input="x\n\n")
+    args = [a.format(dir=target.path(tmp_path)) for a in args]
+    result = target.run(*args, cwd=tmp_path, input="x\n\n")
     assert result.returncode == 0, result.stderr
-    assert result.stdout.decode() == echo(tmp_path / shown) + PROMPT + SHOWING + SOMEONE + CLOSING
+    assert result.stdout.decode() == target.echo(tmp_path / shown) + target.text(PROMPT + SHOWING + SOMEONE + CLOSING)
     assert b"second" not in result.stdout + result.stderr
 
 
-def test_name_that_is_not_utf8_is_opened_and_echoed_as_its_bytes(tmp_path):
+@pytest.mark.short
+def test_name_in_other_scripts_is_opened_and_names_the_copy(target, tmp_path):
+    (tmp_path / NAME).write_bytes(pdf_bytes())
+    result = target.run(NAME, cwd=tmp_path, input="d\n\n")
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode() == target.echo(tmp_path / NAME) + target.text(
+        PROMPT + DELETING + SHOWING + CLEARED + CLOSING)
+    assert sorted(os.listdir(tmp_path)) == sorted([NAME, "отчёт 📄 報告_output.pdf"])
+
+
+@pytest.mark.posix
+def test_name_that_is_not_utf8_is_opened_and_echoed_as_its_bytes(target, tmp_path):
     name = b"caf\xe9 \xff.pdf"
     (tmp_path / os.fsdecode(name)).write_bytes(pdf_bytes())
-    result = run(name, cwd=tmp_path, input="d\n\n")
+    result = target.run(name, cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
     assert result.stdout.startswith(b"file path: " + os.fsencode(tmp_path) + b"/" + name + b"\n")
     assert (tmp_path / os.fsdecode(b"caf\xe9 \xff_output.pdf")).exists()
 
 
-def test_control_characters_in_the_path_are_escaped(tmp_path):
+@pytest.mark.posix
+def test_control_characters_in_the_path_are_escaped(target, tmp_path):
     name = "a\nfile path: forged\x1b[2J\x7f.pdf"
     (tmp_path / name).write_bytes(pdf_bytes())
-    result = run(name, cwd=tmp_path, input="x\n\n")
+    result = target.run(name, cwd=tmp_path, input="x\n\n")
     assert result.stdout.decode().startswith(
         f"file path: {tmp_path}/a\\nfile path: forged\\x1b[2J\\x7f.pdf\nfile extension:.pdf\n")
 
@@ -77,45 +101,45 @@ def test_control_characters_in_the_path_are_escaped(tmp_path):
     ("delete", False),
     ("x", False),
 ])
-def test_only_d_exactly_clears(tmp_path, reply, clears):
+def test_only_d_exactly_clears(target, tmp_path, reply, clears):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
-    result = run("report.pdf", cwd=tmp_path, input=f"{reply}\nbye\n")
+    result = target.run("report.pdf", cwd=tmp_path, input=f"{reply}\nbye\n")
     assert result.returncode == 0, result.stderr
-    body = (DELETING + SHOWING + listing([("/Author", "e"), ("/Title", "")])) if clears else (
-        SHOWING + SOMEONE)
-    assert result.stdout.decode() == echo(tmp_path / "report.pdf") + PROMPT + body + CLOSING
+    body = DELETING + SHOWING + CLEARED if clears else SHOWING + SOMEONE
+    assert result.stdout.decode() == target.echo(tmp_path / "report.pdf") + target.text(PROMPT + body + CLOSING)
     assert (tmp_path / "report_output.pdf").exists() == clears
 
 
 @pytest.mark.parametrize("typed, shown, copy_exists", [
     ("", "", False),
     ("x\n", SHOWING + SOMEONE + CLOSING, False),
-    ("d\n", DELETING + SHOWING + listing([("/Author", "e"), ("/Title", "")]) + CLOSING, True),
+    ("d\n", DELETING + SHOWING + CLEARED + CLOSING, True),
 ])
-def test_end_of_input_at_a_prompt_is_a_failure(tmp_path, typed, shown, copy_exists):
+def test_end_of_input_at_a_prompt_is_a_failure(target, tmp_path, typed, shown, copy_exists):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
-    result = run("report.pdf", cwd=tmp_path, input=typed)
+    result = target.run("report.pdf", cwd=tmp_path, input=typed)
     assert result.returncode == 1
-    assert result.stdout.decode() == echo(tmp_path / "report.pdf") + PROMPT + shown
-    assert result.stderr.decode().endswith("EOFError: EOF when reading a line\n")
+    assert result.stdout.decode() == target.echo(tmp_path / "report.pdf") + target.text(PROMPT + shown)
+    assert result.stderr.decode().endswith(target.text("EOFError: EOF when reading a line\n"))
     assert (tmp_path / "report_output.pdf").exists() == copy_exists
 
 
-def test_unreadable_document_is_reported_with_a_traceback(tmp_path):
+@pytest.mark.short
+def test_unreadable_document_is_reported_with_a_traceback(target, tmp_path):
     (tmp_path / "broken.pdf").write_bytes(b"%PDF-1.4\nthis is not a document\n")
-    result = run("broken.pdf", cwd=tmp_path, input="x\n\n")
+    result = target.run("broken.pdf", cwd=tmp_path, input="x\n\n")
     assert result.returncode == 1
-    assert result.stdout.decode() == echo(tmp_path / "broken.pdf") + PROMPT + SHOWING
+    assert result.stdout.decode() == target.echo(tmp_path / "broken.pdf") + target.text(PROMPT + SHOWING)
     stderr = result.stderr.decode()
-    assert "Traceback (most recent call last):\n" in stderr
+    assert target.text("Traceback (most recent call last):\n") in stderr
     assert "pypdf.errors." in stderr
 
 
-def test_missing_file_is_reported(tmp_path):
-    result = run("absent.pdf", cwd=tmp_path, input="x\n\n")
+def test_missing_file_is_reported(target, tmp_path):
+    result = target.run("absent.pdf", cwd=tmp_path, input="x\n\n")
     assert result.returncode == 1
     assert "FileNotFoundError" in result.stderr.decode()
-    assert str(tmp_path / "absent.pdf") in result.stderr.decode()
+    assert repr(target.path(tmp_path / "absent.pdf")) in result.stderr.decode()
 
 
 @pytest.fixture(scope="module")
@@ -148,37 +172,39 @@ import pathlib
 pathlib.Path({marker!r}).write_text(__name__)
 raise SystemExit("planted module ran")
 """
+# Modules a Python program may find first: a search path's, the standard library's, start-up's.
+PLANTED_MODULES = ("pypdf", "sitecustomize", "usercustomize", "site", "encodings", "io")
 
 
-def test_user_python_setup_changes_nothing(tmp_path):
-    docs, work = tmp_path / "docs", tmp_path / "work"
-    docs.mkdir()
-    work.mkdir()
+def files_and_times(folder):
+    return sorted((p, p.stat().st_mtime_ns) for p in folder.rglob("*"))
+
+
+@pytest.mark.short
+def test_python_setup_of_the_user_and_machine_changes_nothing_and_nothing_is_written_into_the_folder(
+        target, tmp_path):
+    docs, work, home = tmp_path / "docs", tmp_path / "work", tmp_path / "home"
+    user_site = home / ".local/lib/python3.11/site-packages"
+    for directory in (docs, work, user_site):
+        directory.mkdir(parents=True)
     marker = tmp_path / "planted-ran"
-    for where in (docs, work):
-        for module in ("pypdf", "sitecustomize", "usercustomize", "site", "encodings", "io"):
-            (where / f"{module}.py").write_text(PLANTED.format(marker=str(marker)))
+    for where in (docs, work, user_site):
+        for module in PLANTED_MODULES:
+            (where / f"{module}.py").write_text(PLANTED.format(marker=target.path(marker)))
     (docs / "report.pdf").write_bytes(pdf_bytes())
     hostile = dict(
-        os.environ,
-        PYTHONPATH=f"{docs}:{work}", PYTHONHOME=str(work), PYTHONSTARTUP=str(work / "site.py"),
-        PYTHONIOENCODING="latin-1", PYTHONUTF8="0", PYTHONINSPECT="1", PYTHONVERBOSE="1",
-        PYTHONUSERBASE=str(work), PYTHONSAFEPATH="0", PYTHONWARNINGS="error",
+        HOME=str(home), PYTHONPATH=target.paths(docs, work), PYTHONHOME=target.path(work),
+        PYTHONSTARTUP=target.path(work / "site.py"), PYTHONIOENCODING="latin-1", PYTHONUTF8="0", PYTHONINSPECT="1",
+        PYTHONVERBOSE="1", PYTHONUSERBASE=target.path(work), PYTHONSAFEPATH="0", PYTHONWARNINGS="error",
         LC_ALL="C", LANG="C",
     )
-    result = run("../docs/report.pdf", cwd=work, env=hostile, input="x\n\n")
+    before = files_and_times(target.folder)
+    result = target.run("../docs/report.pdf", cwd=work, env=hostile, input="d\n\n")
     assert (result.returncode, result.stderr) == (0, b"")
-    assert result.stdout.decode() == (
-        echo(docs / "report.pdf") + PROMPT + SHOWING + SOMEONE + CLOSING)
+    assert result.stdout.decode() == target.echo(docs / "report.pdf") + target.text(
+        PROMPT + DELETING + SHOWING + CLEARED + CLOSING)
     assert not marker.exists()
-
-
-def test_bytecode_is_never_written(tmp_path):
-    runtime = TOOL.parent / "runtime"
-    before = sorted(runtime.rglob("*.pyc"))
-    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
-    assert run("report.pdf", cwd=tmp_path, input="d\n\n").returncode == 0
-    assert sorted(runtime.rglob("*.pyc")) == before
+    assert files_and_times(target.folder) == before
     assert not list(tmp_path.rglob("__pycache__"))
 
 

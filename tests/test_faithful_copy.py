@@ -7,7 +7,7 @@ import subprocess
 import pytest
 from pypdf import PasswordType, PdfReader
 
-from tool import DELETING, FAILURE_LINE, MISREAD, PROMPT, echo, pdf_bytes, run
+from tool import DELETING, FAILURE_LINE, MISREAD, PROMPT, pdf_bytes
 
 # qpdf's arguments for each protection: an empty user password, an owner password, restricted
 # permissions; then the revision and key length the copy must have (RC4 under version 4's
@@ -43,12 +43,12 @@ def protected(tmp_path, qpdf_arguments, object_streams):
 
 @pytest.mark.parametrize("object_streams", ["disable", "generate"])
 @pytest.mark.parametrize("qpdf_arguments, revision, key_bits", PROTECTIONS)
-def test_copy_keeps_protection_and_opens_as_the_input_does(tmp_path, qpdf_arguments, revision,
+def test_copy_keeps_protection_and_opens_as_the_input_does(target, tmp_path, qpdf_arguments, revision,
                                                             key_bits, object_streams):
     source = protected(tmp_path, qpdf_arguments, object_streams)
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
-    assert "/Author : e\n/Title : \n" in result.stdout.decode()
+    assert target.text("/Author : e\n/Title : \n") in result.stdout.decode()
 
     copy = tmp_path / "in_output.pdf"
     assert show_encryption(copy) == show_encryption(source)
@@ -61,22 +61,22 @@ def test_copy_keeps_protection_and_opens_as_the_input_does(tmp_path, qpdf_argume
     assert not set(reader.trailer["/ID"]) & set(original.trailer["/ID"])
 
 
-def test_owner_password_of_the_input_does_not_open_the_copy(tmp_path):
+def test_owner_password_of_the_input_does_not_open_the_copy(target, tmp_path):
     protected(tmp_path, PROTECTIONS[3].values[0], "disable")
-    assert run("in.pdf", cwd=tmp_path, input="d\n\n").returncode == 0
+    assert target.run("in.pdf", cwd=tmp_path, input="d\n\n").returncode == 0
     assert PdfReader(tmp_path / "in.pdf").decrypt("owner") == PasswordType.OWNER_PASSWORD
     assert PdfReader(tmp_path / "in_output.pdf").decrypt("owner") != PasswordType.OWNER_PASSWORD
 
 
 @pytest.mark.parametrize("name", MISREAD)
-def test_misread_document_is_refused_and_nothing_written(tmp_path, name):
+def test_misread_document_is_refused_and_nothing_written(target, tmp_path, name):
     build, loss = MISREAD[name]
     document = build()
     (tmp_path / "in.pdf").write_bytes(document)
     (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 1
-    assert result.stdout.decode() == echo(tmp_path / "in.pdf") + PROMPT + DELETING.split("\n")[0] + "\n"
+    assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(PROMPT + DELETING.split("\n")[0] + "\n")
     last = result.stderr.decode().splitlines()[-1]
     assert FAILURE_LINE.match(last) and last.startswith("pypdf.errors.PdfReadError: ")
     assert loss in last
@@ -86,9 +86,9 @@ def test_misread_document_is_refused_and_nothing_written(tmp_path, name):
 
 
 @pytest.mark.parametrize("name", MISREAD)
-def test_misread_document_is_still_listed(tmp_path, name):
+def test_misread_document_is_still_listed(target, tmp_path, name):
     (tmp_path / "in.pdf").write_bytes(MISREAD[name][0]())
-    result = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
     assert result.returncode == 0, result.stderr
 
 
@@ -110,26 +110,26 @@ def encrypted(tmp_path, qpdf_arguments):
 
 
 @pytest.mark.parametrize("qpdf_arguments", OWNER_ONLY)
-def test_document_that_asks_for_a_password_is_not_copied_without_it(tmp_path, qpdf_arguments):
+def test_document_that_asks_for_a_password_is_not_copied_without_it(target, tmp_path, qpdf_arguments):
     document = encrypted(tmp_path, qpdf_arguments).read_bytes()
     (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 1
-    assert result.stdout.decode() == echo(tmp_path / "in.pdf") + PROMPT + DELETING.split("\n")[0] + "\n"
+    assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(PROMPT + DELETING.split("\n")[0] + "\n")
     last = result.stderr.decode().splitlines()[-1]
     assert last.startswith("pypdf.errors.FileNotDecryptedError: ") and "only as its owner" in last
     assert (tmp_path / "in.pdf").read_bytes() == document
     assert (tmp_path / "in_output.pdf").read_bytes() == b"an earlier copy"
     assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
 
-    listed = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    listed = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
     assert listed.returncode == 0, listed.stderr
-    assert "/Title : T\n" in listed.stdout.decode()
+    assert target.text("/Title : T\n") in listed.stdout.decode()
 
 
-def test_document_whose_passwords_are_both_empty_is_cleared_and_stays_protected(tmp_path):
+def test_document_whose_passwords_are_both_empty_is_cleared_and_stays_protected(target, tmp_path):
     encrypted(tmp_path, ["", "", "256"])
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
     reader = PdfReader(tmp_path / "in_output.pdf")
     assert reader.is_encrypted and reader.trailer["/Encrypt"]["/R"] == 6
@@ -144,9 +144,9 @@ HEADERS = [
 
 
 @pytest.mark.parametrize("before, header, expected", HEADERS)
-def test_copy_always_starts_with_a_header(tmp_path, before, header, expected):
+def test_copy_always_starts_with_a_header(target, tmp_path, before, header, expected):
     (tmp_path / "in.pdf").write_bytes(before + pdf_bytes(header=header, pages=1))
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
     assert (tmp_path / "in_output.pdf").read_bytes().startswith(expected)
     assert subprocess.run(["qpdf", "--check", tmp_path / "in_output.pdf"], capture_output=True).returncode == 0

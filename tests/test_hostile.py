@@ -14,8 +14,8 @@ import time
 import pytest
 from pypdf import PdfReader
 
-from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, echo, encrypted_pdf_bytes, pdf_bytes,
-                  run, signalled_at_prompt)
+from targets import Native
+from tool import CLOSING, DELETING, FAILURE_LINE, TOOL, echo, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt
 
 GOOD = pdf_bytes(pages=2)
 
@@ -73,66 +73,70 @@ def unchanged_and_clean(directory, name, before, result):
 
 @pytest.mark.parametrize("reply", ["x", "d"])
 @pytest.mark.parametrize("name", DAMAGED)
-def test_damaged_document_fails_cleanly_or_works(tmp_path, name, reply):
+def test_damaged_document_fails_cleanly_or_works(target, tmp_path, name, reply):
     (tmp_path / "in.pdf").write_bytes(DAMAGED[name])
-    result = run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n", timeout=120)
+    result = target.run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n", timeout=120)
     unchanged_and_clean(tmp_path, "in.pdf", DAMAGED[name], result)
     copy = tmp_path / "in_output.pdf"
     if copy.exists():
         assert PdfReader(copy).metadata["/Author"] == "e"
 
 
-@pytest.mark.parametrize("algorithm", ["RC4-40", "RC4-128", "AES-128", "AES-256"])
-def test_encrypted_with_empty_user_password_lists_and_clears(tmp_path, algorithm):
+@pytest.mark.parametrize("algorithm", ["RC4-40", "RC4-128", "AES-128",
+                                       pytest.param("AES-256", marks=pytest.mark.short)])
+def test_encrypted_with_empty_user_password_lists_and_clears(target, tmp_path, algorithm):
     document = encrypted_pdf_bytes(algorithm)
     (tmp_path / "in.pdf").write_bytes(document)
-    shown = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    shown = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
     assert shown.returncode == 0, shown.stderr
-    assert "/Title : secret title\n" in shown.stdout.decode()
+    assert target.text("/Title : secret title\n") in shown.stdout.decode()
 
-    cleared = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    cleared = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert cleared.returncode == 0, cleared.stderr
-    assert cleared.stdout.decode().endswith("/Author : e\n/Title : \n" + CLOSING)
+    assert cleared.stdout.decode().endswith(target.text("/Author : e\n/Title : \n" + CLOSING))
     assert (tmp_path / "in.pdf").read_bytes() == document
+    assert PdfReader(tmp_path / "in_output.pdf").is_encrypted
 
 
 @pytest.mark.parametrize("reply", ["x", "d"])
-def test_encrypted_with_a_user_password_fails_and_writes_nothing(tmp_path, reply):
+def test_encrypted_with_a_user_password_fails_and_writes_nothing(target, tmp_path, reply):
     document = encrypted_pdf_bytes("AES-256", user_password="user")
     (tmp_path / "in.pdf").write_bytes(document)
-    result = run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
     assert result.returncode == 1
     assert "FileNotDecryptedError" in result.stderr.decode()
     unchanged_and_clean(tmp_path, "in.pdf", document, result)
     assert not (tmp_path / "in_output.pdf").exists()
 
 
-def test_directory_named_like_a_pdf_fails(tmp_path):
+@pytest.mark.posix
+def test_directory_named_like_a_pdf_fails(target, tmp_path):
     (tmp_path / "x.pdf").mkdir()
     for reply in ("x", "d"):
-        result = run("x.pdf", cwd=tmp_path, input=f"{reply}\n\n")
+        result = target.run("x.pdf", cwd=tmp_path, input=f"{reply}\n\n")
         assert result.returncode == 1
         assert "IsADirectoryError" in result.stderr.decode()
     assert os.listdir(tmp_path) == ["x.pdf"]
 
 
-def test_dangling_symlink_fails(tmp_path):
+@pytest.mark.posix
+def test_dangling_symlink_fails(target, tmp_path):
     os.symlink(tmp_path / "gone.pdf", tmp_path / "link.pdf")
-    result = run("link.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("link.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 1
     assert "FileNotFoundError" in result.stderr.decode()
     assert sorted(os.listdir(tmp_path)) == ["link.pdf"]
 
 
-def test_path_longer_than_a_thousand_characters_works(tmp_path):
+def test_path_longer_than_a_thousand_characters_works(target, tmp_path):
     deep = tmp_path.joinpath(*["d" * 100] * 11)
     deep.mkdir(parents=True)
     (deep / "report.pdf").write_bytes(GOOD)
     relative = os.path.relpath(deep / "report.pdf", tmp_path)
     assert len(str(deep / "report.pdf")) > 1000
-    result = run(relative, cwd=tmp_path, input="d\n\n")
+    result = target.run(relative, cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
-    assert result.stdout.decode().startswith(echo(deep / "report.pdf"))
+    assert result.stdout.decode().startswith(target.echo(deep / "report.pdf"))
     assert PdfReader(deep / "report_output.pdf").metadata["/Author"] == "e"
 
 
@@ -215,12 +219,14 @@ def test_no_space_left_leaves_nothing_and_keeps_the_earlier_copy(small_filesyste
     assert (small_filesystem / "in_output.pdf").read_bytes() == b"an earlier copy"
 
 
-def test_fault_in_native_code_is_reported_with_the_traceback(tmp_path):
+@pytest.mark.posix
+def test_fault_in_native_code_is_reported_with_the_traceback(target, tmp_path):
     (tmp_path / "in.pdf").write_bytes(GOOD)
-    status, stdout, stderr = signalled_at_prompt([TOOL, "in.pdf"], tmp_path)
+    status, stdout, stderr = signalled_at_prompt(target.command([b"in.pdf"], tmp_path), tmp_path)
     # In the sanitizers' build AddressSanitizer's handler, which the runtime's passes the signal
     # on to, adds its own report and ends the process with its exit code (tools/check.sh: 99).
-    assert status == (99 if TOOL.parent.name == "build-asan" else -signal.SIGSEGV)
-    assert stdout.startswith(echo(tmp_path / "in.pdf"))
+    asan = isinstance(target, Native) and TOOL.parent.name == "build-asan"
+    assert status == (99 if asan else -signal.SIGSEGV)
+    assert stdout.startswith(target.echo(tmp_path / "in.pdf"))
     assert "Fatal Python error: Segmentation fault" in stderr
     assert "most recent call first" in stderr

@@ -9,22 +9,22 @@ from pypdf import PdfReader, apply_configuration
 from hostile_xmp import (ENCODED, HOSTILE, UA1, bomb_in_object_stream, document, external_entity, large_attachment,
                          with_xmp)
 from judges import catalog_xmp, identification
-from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, listing, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing
 
 
-def clear(tmp_path, data):
+def clear(target, tmp_path, data):
     (tmp_path / "in.pdf").write_bytes(data)
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n", timeout=120)
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n", timeout=120)
     assert result.returncode == 0, result.stderr[-2000:]
-    assert result.stdout.decode() == (echo(tmp_path / "in.pdf") + PROMPT + DELETING + SHOWING
-                                      + listing([("/Author", "e"), ("/Title", "")]) + CLOSING)
+    assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(
+        PROMPT + DELETING + SHOWING + listing([("/Author", "e"), ("/Title", "")]) + CLOSING)
     return catalog_xmp(tmp_path / "in_output.pdf")
 
 
 @pytest.mark.parametrize("name", [*HOSTILE, *ENCODED])
-def test_copy_claims_only_what_a_packet_safely_and_validly_declares(tmp_path, name):
+def test_copy_claims_only_what_a_packet_safely_and_validly_declares(target, tmp_path, name):
     claims = {**HOSTILE, **ENCODED}[name][1]
-    copied = clear(tmp_path, document(name))
+    copied = clear(target, tmp_path, document(name))
     if claims is None:
         assert copied is None
         return
@@ -33,25 +33,25 @@ def test_copy_claims_only_what_a_packet_safely_and_validly_declares(tmp_path, na
         assert identification(copied, namespace) == properties
 
 
-def test_external_entity_never_brings_its_file_into_anything(tmp_path):
+def test_external_entity_never_brings_its_file_into_anything(target, tmp_path):
     secret = tmp_path / "secret.txt"
     secret.write_text("SECRET-FILE-BYTES")
     (tmp_path / "in.pdf").write_bytes(with_xmp(external_entity(secret).encode()))
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
     for output in (result.stdout, result.stderr, (tmp_path / "in_output.pdf").read_bytes()):
         assert b"SECRET-FILE-BYTES" not in output
     assert catalog_xmp(tmp_path / "in_output.pdf") is None
 
 
-def test_plain_packet_still_declares(tmp_path):
-    copied = clear(tmp_path, with_xmp(UA1.encode()))
+def test_plain_packet_still_declares(target, tmp_path):
+    copied = clear(target, tmp_path, with_xmp(UA1.encode()))
     assert identification(copied, "http://www.aiim.org/pdfua/ns/id/") == {"part": "1"}
 
 
-def test_attachment_longer_than_pypdfs_default_limit_clears_byte_for_byte(tmp_path):
+def test_attachment_longer_than_pypdfs_default_limit_clears_byte_for_byte(target, tmp_path):
     data = large_attachment(tmp_path / "in.pdf")
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n", timeout=300)
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n", timeout=300)
     assert result.returncode == 0, result.stderr[-2000:]
     with apply_configuration(maximum_declared_stream_length=len(data)):
         (copied,) = PdfReader(tmp_path / "in_output.pdf").attachments["large.bin"]
@@ -59,9 +59,9 @@ def test_attachment_longer_than_pypdfs_default_limit_clears_byte_for_byte(tmp_pa
 
 
 @pytest.mark.parametrize("reply", ["x", "d"])
-def test_zlib_bomb_in_an_object_stream_fails_cleanly_within_pypdfs_limit(tmp_path, reply):
+def test_zlib_bomb_in_an_object_stream_fails_cleanly_within_pypdfs_limit(target, tmp_path, reply):
     (tmp_path / "in.pdf").write_bytes(bomb_in_object_stream())
-    result = run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n")
     assert result.returncode == 1
     assert result.stderr.decode().splitlines()[-1].startswith("pypdf.errors.LimitReachedError: ")
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.pdf"]

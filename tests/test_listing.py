@@ -2,10 +2,10 @@
 
 import pytest
 
-from tool import CLOSING, PROMPT, SHOWING, echo, listing, pdf_bytes, run
+from tool import CLOSING, PROMPT, SHOWING, listing, pdf_bytes
 
 
-# Documents and the listing lines they give; the Windows suite lists them too.
+# Documents and the listing lines they give.
 LISTING_CASES = [
     pytest.param("", False, [], id="no-info"),
     pytest.param("", True, [], id="empty-info"),
@@ -28,19 +28,19 @@ LISTING_CASES = [
 
 
 @pytest.mark.parametrize("info, has_info, lines", LISTING_CASES)
-def test_listing_shows_each_entry_as_pypdf_renders_it(tmp_path, info, has_info, lines):
+def test_listing_shows_each_entry_as_pypdf_renders_it(target, tmp_path, info, has_info, lines):
     (tmp_path / "in.pdf").write_bytes(
         pdf_bytes(info=info, has_info=has_info, objects=["(via reference)"]))
-    result = run("in.pdf", cwd=tmp_path, input="x\n\n")
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.decode() == (
-        echo(tmp_path / "in.pdf") + PROMPT + SHOWING + listing(lines) + CLOSING)
+    result = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(
+        PROMPT + SHOWING + listing(lines) + CLOSING)
 
 
-def test_info_that_is_not_a_dictionary_is_a_failure_after_the_heading(tmp_path):
+def test_info_that_is_not_a_dictionary_is_a_failure_after_the_heading(target, tmp_path):
     document = pdf_bytes(objects=["(just a string)"]).replace(b"/Info 3 0 R", b"/Info 4 0 R")
     (tmp_path / "in.pdf").write_bytes(document)
-    result = run("in.pdf", cwd=tmp_path, input="x\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
     assert result.returncode == 1
-    assert result.stdout.decode().endswith(SHOWING)
+    assert result.stdout.decode().endswith(target.text(SHOWING))
     assert "document information dictionary" in result.stderr.decode()

@@ -8,18 +8,19 @@ import pytest
 from pypdf import PdfReader
 
 from judges import FIXTURES, SIGNED, SIGNER, assert_unsigned_copy, in_hexadecimal, pdfsig, signed_note
-from tool import CLOSING, DELETING, PROMPT, SHOWING, echo, pdf_bytes, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, pdf_bytes
 
 
 @pytest.mark.parametrize("name", SIGNED)
-def test_copy_of_a_signed_document_keeps_no_signature(tmp_path, name):
+def test_copy_of_a_signed_document_keeps_no_signature(target, tmp_path, name):
     shutil.copy(FIXTURES / name, tmp_path / name)
     signatures = SIGNED[name]
     assert pdfsig(tmp_path / name)["valid"] == signatures
-    result = run(name, cwd=tmp_path, input="d\n\n")
+    result = target.run(name, cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
     stdout = result.stdout.decode()
-    assert stdout.startswith(echo(tmp_path / name) + PROMPT + DELETING + SHOWING) and stdout.endswith(CLOSING)
+    assert stdout.startswith(target.echo(tmp_path / name) + target.text(PROMPT + DELETING + SHOWING))
+    assert stdout.endswith(target.text(CLOSING))
     assert result.stderr.decode().splitlines().count(signed_note(signatures)) == 1
 
     assert_unsigned_copy(tmp_path / name, tmp_path / name.replace(".pdf", "_output.pdf"), signatures)
@@ -29,12 +30,12 @@ def test_certificates_show_in_the_input_as_the_check_above_would_see_them():
     assert in_hexadecimal((FIXTURES / "signed-approval.pdf").read_bytes(), SIGNER) == list(SIGNER)
 
 
-def test_empty_signature_fields_are_cleared_without_a_note(tmp_path):
+def test_empty_signature_fields_are_cleared_without_a_note(target, tmp_path):
     document = pdf_bytes(catalog_extra="/AcroForm << /Fields [4 0 R] /SigFlags 1 >>",
                          objects=[b"<< /FT /Sig /T (Sign here) /Type /Annot /Subtype /Widget /Rect [0 0 9 9] /P 5 0 R >>"],
                          pages=1, page_extra="/Annots [4 0 R]")
     (tmp_path / "in.pdf").write_bytes(document)
-    result = run("in.pdf", cwd=tmp_path, input="d\n\n")
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert (result.returncode, result.stderr) == (0, b"")
     form = PdfReader(tmp_path / "in_output.pdf").trailer["/Root"]["/AcroForm"]
     assert form["/SigFlags"] == 1 and form["/Fields"][0]["/T"] == "Sign here"

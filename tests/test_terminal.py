@@ -11,18 +11,17 @@ import signal
 import pexpect
 import pytest
 
+from targets import Native
 from tool import CLOSING, DELETING, PROMPT, SHOWING, TOOL, echo, pdf_bytes, run
 
 
-def spawn(tmp_path, *args, through_shell=True, tool=TOOL, **env):
+def spawn(tmp_path, *args, through_shell=True, target=Native(), **env):
     """Starts the tool on a new pseudo-terminal. Through a shell, as a user at a prompt starts it;
     without, the tool leads the terminal's session as under a terminal program's window, which
     closes when the tool ends."""
-    command = [str(tool), *args]
-    if through_shell:
-        command = ["bash", "-c", '"$@"; exit $?', "bash", *command]
-    return pexpect.spawn(command[0], command[1:], cwd=str(tmp_path), env=dict(os.environ, **env),
-                         timeout=30, encoding="utf-8", preexec_fn=default_sigint)
+    command = [os.fsdecode(part) for part in target.command(list(args), tmp_path, env, shell=through_shell)]
+    return pexpect.spawn(command[0], command[1:], cwd=str(tmp_path), env=target.process_env(env),
+                         timeout=60, encoding="utf-8", preexec_fn=default_sigint)
 
 
 def default_sigint():
@@ -37,11 +36,12 @@ def finish(child):
     return child.exitstatus, child.signalstatus
 
 
+@pytest.mark.posix
 @pytest.mark.parametrize("answers", [[], ["x"]], ids=["operation-prompt", "closing-pause"])
 @pytest.mark.parametrize("through_shell", [True, False], ids=["shell", "window-of-its-own"])
-def test_ctrl_c_at_a_prompt_is_a_failure_with_a_report_and_no_pause(tmp_path, answers, through_shell):
+def test_ctrl_c_at_a_prompt_is_a_failure_with_a_report_and_no_pause(target, tmp_path, answers, through_shell):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
-    child = spawn(tmp_path, "report.pdf", through_shell=through_shell)
+    child = spawn(tmp_path, "report.pdf", through_shell=through_shell, target=target)
     child.expect_exact(PROMPT)
     for answer in answers:
         child.sendline(answer)
@@ -67,23 +67,24 @@ def test_terminal_shows_japanese_and_escapes_controls_under_c_locale(tmp_path):
     assert expected.replace("\r\n", "\n") in piped.stdout.decode()
 
 
-def broken_document(tmp_path):
-    return TOOL, ["x"], "pypdf.errors."
+def broken_document(target, tmp_path):
+    return target, ["x"], "pypdf.errors."
 
 
-def runtime_missing(tmp_path):
+def runtime_missing(target, tmp_path):
     shutil.copy2(TOOL, tmp_path / "pdf-docinfo")  # without the runtime beside it
-    return tmp_path / "pdf-docinfo", [], "pdf-docinfo: the Python environment is missing"
+    return Native(tool=tmp_path / "pdf-docinfo"), [], "pdf-docinfo: the Python environment is missing"
 
 
-@pytest.mark.parametrize("failure", [broken_document, runtime_missing])
+@pytest.mark.posix
+@pytest.mark.parametrize("failure", [broken_document, pytest.param(runtime_missing, marks=pytest.mark.native)])
 @pytest.mark.parametrize("through_shell, pauses", [(True, False), (False, True)],
                          ids=["shell", "window-of-its-own"])
-def test_failure_pauses_only_where_the_window_closes_with_the_tool(tmp_path, failure, through_shell,
+def test_failure_pauses_only_where_the_window_closes_with_the_tool(target, tmp_path, failure, through_shell,
                                                                    pauses):
-    tool, answers, report = failure(tmp_path)
+    started, answers, report = failure(target, tmp_path)
     (tmp_path / "broken.pdf").write_bytes(b"not a PDF")
-    child = spawn(tmp_path, "broken.pdf", through_shell=through_shell, tool=tool)
+    child = spawn(tmp_path, "broken.pdf", through_shell=through_shell, target=started)
     for answer in answers:
         child.expect_exact(PROMPT)
         child.sendline(answer)

@@ -7,13 +7,12 @@ import selectors
 import signal
 import subprocess
 import time
-from pathlib import Path
 
 from pdf_writer import PdfFile, document, stream
+from targets import NATIVE as BUILD, ROOT, Native  # noqa: F401 (ROOT for the tests)
 
-ROOT = Path(__file__).resolve().parent.parent
-# The build tree under test: build/ unless DOCINFO_BUILD names another (build-asan).
-BUILD = ROOT / os.environ.get("DOCINFO_BUILD", "build")
+# The native build, for the tests of what only it meets; the build tree is build/ unless
+# DOCINFO_BUILD names another (build-asan).
 TOOL = BUILD / "pdf-docinfo"
 
 PROMPT = "How do you handle this file's metadata ? (d: delete, other: not delete, display metadata): "
@@ -59,9 +58,7 @@ def signalled_at_prompt(command, cwd, signum=signal.SIGSEGV, timeout=60):
     return child.returncode, (stdout + rest).decode(), stderr.decode()
 
 
-def echo(path, ext=".pdf"):
-    """The two echo lines for the absolute `path`."""
-    return f"file path: {path}\nfile extension:{ext}\n"
+echo = Native().echo
 
 
 def listing(entries):

@@ -1,28 +1,24 @@
 """The Linux packages of the portable folder, where users install them: the .deb installed with
-apt-get in Debian 11, 12 and 13 roots (the installed tool lists and clears, its desktop entry is
-valid, a purge leaves no file behind); the arm64 .deb and the .rpm packages unpacked and run
-(under qemu, and inside a Debian root); their metadata, file lists, modes and scripts; lintian
-and rpmlint."""
+apt-get in Debian 11, 12 and 13 roots (the installed tool is found, its desktop entry is valid, a
+purge leaves no file behind); their metadata, file lists, modes and scripts; lintian and rpmlint.
+The suite's short set runs on each package's files (tests/targets.py)."""
 
 import os
 import re
 import shutil
 import subprocess
 import tarfile
-from pathlib import Path
 
 import pytest
-from pypdf import PdfReader
 
-from distro import BUILD, ROOT, arm64_root, package_roots
-from tool import CLOSING, DELETING, FAILURE_LINE, NO_ARGUMENT, PROMPT, SHOWING, echo, listing, pdf_bytes
+from targets import PORTABLE as BUILD, ROOT, package_roots
+from tool import NO_ARGUMENT
 
 DEBS = {arch: next(BUILD.glob(f"pdf-docinfo_*_{arch}.deb"), None) for arch in ("amd64", "arm64")}
 RPMS = {arch: next(BUILD.glob(f"pdf-docinfo-*.{arch}.rpm"), None) for arch in ("x86_64", "aarch64")}
 # What every distribution has, and nothing of Python.
 DEPENDS = {"amd64": "libc6 (>= 2.17), libbz2-1.0, libuuid1, zlib1g", "arm64": "libc6 (>= 2.27), libbz2-1.0, zlib1g"}
 PATH = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
-CLEARED = listing([("/Author", "e"), ("/Title", "")])
 
 
 def in_root(root, *command, cwd="/", input=b""):
@@ -30,26 +26,6 @@ def in_root(root, *command, cwd="/", input=b""):
     return subprocess.run(["chroot", str(root), "/usr/bin/env", "-i", "-C", str(cwd), PATH, "HOME=/root",
                            "DEBIAN_FRONTEND=noninteractive", *map(str, command)],
                           input=input, capture_output=True, timeout=300)
-
-
-def short_set(run, tmp_path):
-    """The tool as a user first meets it: no argument, a listing, a clearing, a failure. `run`
-    runs the installed tool with arguments, in a directory, with input."""
-    result = run([], tmp_path, b"")
-    assert (result.returncode, result.stdout, result.stderr) == (0, NO_ARGUMENT.encode(), b"")
-    (tmp_path / "report.pdf").write_bytes(pdf_bytes(info="/Author (A) /Title (T)", pages=2))
-    shown = run(["report.pdf"], tmp_path, b"x\n\n")
-    assert (shown.returncode, shown.stderr) == (0, b"")
-    assert shown.stdout.decode() == (echo(tmp_path / "report.pdf") + PROMPT + SHOWING
-                                     + listing([("/Author", "A"), ("/Title", "T")]) + CLOSING)
-    cleared = run(["report.pdf"], tmp_path, b"d\n\n")
-    assert (cleared.returncode, cleared.stderr) == (0, b"")
-    assert cleared.stdout.decode().endswith(DELETING + SHOWING + CLEARED + CLOSING)
-    assert len(PdfReader(tmp_path / "report_output.pdf").pages) == 2
-    (tmp_path / "broken.pdf").write_bytes(b"not a PDF")
-    failed = run(["broken.pdf"], tmp_path, b"x\n\n")
-    assert failed.returncode == 1
-    assert FAILURE_LINE.match(failed.stderr.decode().splitlines()[-1])
 
 
 def deb_files(deb):
@@ -85,7 +61,10 @@ def test_apt_installs_the_tool_where_every_user_finds_it(installed, tmp_path):
                  "/usr/share/doc/pdf-docinfo/copyright"):
         assert path in files
     assert os.readlink(root / "usr/bin/pdf-docinfo") == "../lib/pdf-docinfo/pdf-docinfo"
-    short_set(lambda args, cwd, stdin: in_root(root, "pdf-docinfo", *args, cwd=cwd, input=stdin), tmp_path)
+    # Found on the PATH; what the tool does where its files are laid out so is the suite's short
+    # set, run on the package's files (tests/targets.py).
+    result = in_root(root, "pdf-docinfo", cwd=tmp_path)
+    assert (result.returncode, result.stdout, result.stderr) == (0, NO_ARGUMENT.encode(), b"")
 
 
 def test_desktop_entry_is_valid(installed):
@@ -142,17 +121,6 @@ def test_deb_metadata_and_files(arch, tag):
     assert "usr/bin/pdf-docinfo" in files and "usr/lib/pdf-docinfo/install.sh" not in files
 
 
-def test_arm64_deb_runs_under_qemu(tmp_path):
-    unpacked = tmp_path / "unpacked"
-    subprocess.run(["dpkg-deb", "-x", DEBS["arm64"], unpacked], check=True)
-    tool = unpacked / "usr/bin/pdf-docinfo"
-    work = tmp_path / "work"
-    work.mkdir()
-    short_set(lambda args, cwd, stdin: subprocess.run(
-        ["env", "-i", "PATH=/usr/bin:/bin", "qemu-aarch64", "-L", str(arm64_root()), str(tool), *args],
-        cwd=cwd, input=stdin, capture_output=True, timeout=300), work)
-
-
 def rpm_query(rpm, *what):
     return subprocess.run(["rpm", "-qp", *what, rpm], capture_output=True, text=True, check=True).stdout
 
@@ -183,30 +151,6 @@ def test_rpm_files_modes_and_scripts(arch, debian_arch):
             expected = 0o755 if path == "/usr/lib/pdf-docinfo/pdf-docinfo" else 0o644
             assert int(mode, 8) & 0o7777 == expected, path
         assert (owner, group) == ("root", "root"), path
-
-
-@pytest.mark.parametrize("arch", ["x86_64", "aarch64"])
-def test_rpm_tree_runs(arch, tmp_path):
-    # Unpacked as rpm would install it, in a Debian root (x86-64) or under qemu (arm64).
-    root = package_roots()[0][1] if arch == "x86_64" else None
-    base = Path(root, "opt") if root else tmp_path
-    tree = base / f"rpm-tree-{arch}"
-    shutil.rmtree(tree, ignore_errors=True)
-    tree.mkdir(parents=True)
-    subprocess.run(f"rpm2cpio '{RPMS[arch]}' | cpio -idm --quiet", shell=True, cwd=tree, check=True)
-    work = tmp_path / "work"
-    work.mkdir()
-    try:
-        if root:
-            short_set(lambda args, cwd, stdin: in_root(root, f"/opt/{tree.name}/usr/bin/pdf-docinfo", *args,
-                                                       cwd=cwd, input=stdin), work)
-        else:
-            short_set(lambda args, cwd, stdin: subprocess.run(
-                ["env", "-i", "PATH=/usr/bin:/bin", "qemu-aarch64", "-L", str(arm64_root()),
-                 str(tree / "usr/bin/pdf-docinfo"), *args], cwd=cwd, input=stdin, capture_output=True, timeout=300),
-                work)
-    finally:
-        shutil.rmtree(tree)
 
 
 def test_packages_made_under_a_strict_umask_have_every_directory_open_to_all(tmp_path):

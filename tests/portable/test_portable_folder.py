@@ -8,7 +8,7 @@ import tarfile
 import pytest
 
 from components import carried, packages, unlicensed
-from distro import BUILD
+from targets import PORTABLE as BUILD
 
 ARCHITECTURES = {"x86_64": "2.17", "aarch64": "2.27"}
 NEVER_SHIPPED = ("tkinter", "idlelib", "/test/", "/tests/", "pip/", "ensurepip", "setuptools",

@@ -7,11 +7,10 @@ import glob
 import subprocess
 import sys
 
-import pexpect
 import pytest
 from pypdf import PdfReader
 
-from test_windows_dialogue import console
+from test_windows_console import console, waits_then_ends
 from tool import CLOSING, PROMPT, SHOWING, pdf_bytes
 from wine import BUILD, FOLDER, ROOT, crlf, echo, run, stop_wine, windows_path, wine_env
 
@@ -127,12 +126,7 @@ def test_installed_tool_waits_after_a_failure_in_a_window_of_its_own(installed, 
     child.expect_exact("display metadata):")
     child.send("x\r")
     child.expect_exact("pypdf.errors.")
-    child.expect_exact(CLOSING.strip())
-    assert child.isalive()
-    child.send("\r")
-    child.expect(pexpect.EOF)
-    child.close()
-    assert child.exitstatus == 1
+    assert waits_then_ends(child) == 1
 
 
 def test_uninstall_removes_every_file_and_shortcut(installed):

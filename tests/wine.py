@@ -4,7 +4,7 @@ import os
 import subprocess
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
+ROOT = Path(__file__).resolve().parents[1]
 BUILD = ROOT / "build-windows"
 FOLDER = BUILD / "pdf-docinfo"
 TOOL = FOLDER / "pdf-docinfo.exe"
