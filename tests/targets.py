@@ -128,6 +128,9 @@ class Windows(Target):
     def environment(self, overrides):
         return wine.wine_env(**(overrides or {}))
 
+    def process_env(self, env=None):
+        return self.environment(env)
+
     def command(self, args, cwd, env=None, shell=False):
         return ["wine", str(self.tool), *args]
 

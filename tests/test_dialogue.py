@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from tool import CLOSING, DELETING, NO_ARGUMENT, NOT_PDF, PROMPT, SHOWING, TOOL, echo, listing, pdf_bytes, run
+from tool import CLOSING, DELETING, NO_ARGUMENT, NOT_PDF, PROMPT, SHOWING, TOOL, listing, pdf_bytes, run
 
 SOMEONE = listing([("/Author", "Someone"), ("/Title", "T")])
 CLEARED = listing([("/Author", "e"), ("/Title", "")])
@@ -208,11 +208,14 @@ def test_python_setup_of_the_user_and_machine_changes_nothing_and_nothing_is_wri
     assert not list(tmp_path.rglob("__pycache__"))
 
 
-def test_output_before_a_failure_reaches_a_file(tmp_path):
+# Not tried on the Windows build: under Wine a program whose standard output is a file of the
+# host gets an invalid handle for it and cannot start (Python's own python.exe as well).
+@pytest.mark.posix
+def test_output_before_a_failure_reaches_a_file(target, tmp_path):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
     with open(tmp_path / "out.txt", "wb") as out:
-        result = subprocess.run([TOOL, "report.pdf"], cwd=tmp_path, input=b"x\n", stdout=out,
-                                stderr=subprocess.PIPE, timeout=60)
+        result = subprocess.run(target.command([b"report.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
+                                input=b"x\n", stdout=out, stderr=subprocess.PIPE, timeout=120)
     assert result.returncode == 1
-    assert (tmp_path / "out.txt").read_text() == (
-        echo(tmp_path / "report.pdf") + PROMPT + SHOWING + SOMEONE + CLOSING)
+    assert (tmp_path / "out.txt").read_bytes().decode() == target.echo(tmp_path / "report.pdf") + target.text(
+        PROMPT + SHOWING + SOMEONE + CLOSING)

@@ -7,6 +7,7 @@ bytes unchanged, no temporary or partial file left, and no hang (the run's time 
 import os
 import random
 import re
+import shlex
 import signal
 import subprocess
 import time
@@ -15,7 +16,7 @@ import pytest
 from pypdf import PdfReader
 
 from targets import Native
-from tool import CLOSING, DELETING, FAILURE_LINE, TOOL, echo, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt
+from tool import CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt
 
 GOOD = pdf_bytes(pages=2)
 
@@ -140,46 +141,52 @@ def test_path_longer_than_a_thousand_characters_works(target, tmp_path):
     assert PdfReader(deep / "report_output.pdf").metadata["/Author"] == "e"
 
 
+@pytest.mark.posix
 @pytest.mark.parametrize("reply", ["x", "d"])
-def test_closed_stdout_is_a_failure(tmp_path, reply):
+def test_closed_stdout_is_a_failure(target, tmp_path, reply):
     (tmp_path / "in.pdf").write_bytes(GOOD)
-    result = subprocess.run([TOOL, "in.pdf"], cwd=tmp_path, input=f"{reply}\n\n".encode(),
-                            stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1), timeout=60)
+    result = subprocess.run(target.command([b"in.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
+                            input=f"{reply}\n\n".encode(), stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1),
+                            timeout=60)
     assert result.returncode == 1
     assert b"Error" in result.stderr
 
 
-def test_closed_stdin_is_a_failure(tmp_path):
+@pytest.mark.posix
+def test_closed_stdin_is_a_failure(target, tmp_path):
     (tmp_path / "in.pdf").write_bytes(GOOD)
-    result = subprocess.run([TOOL, "in.pdf"], cwd=tmp_path, capture_output=True,
-                            preexec_fn=lambda: os.close(0), timeout=60)
+    result = subprocess.run(target.command([b"in.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
+                            capture_output=True, preexec_fn=lambda: os.close(0), timeout=60)
     assert result.returncode == 1
     # Without a standard input the prompt is not even written.
-    assert result.stdout.decode() == echo(tmp_path / "in.pdf")
+    assert result.stdout.decode() == target.echo(tmp_path / "in.pdf")
     assert result.stderr.endswith(b"RuntimeError: input(): lost sys.stdin\n")
 
 
-def test_broken_pipe_is_a_failure_and_the_copy_is_still_whole(tmp_path):
+@pytest.mark.posix
+def test_broken_pipe_is_a_failure_and_the_copy_is_still_whole(target, tmp_path):
     (tmp_path / "in.pdf").write_bytes(GOOD)
-    pipeline = subprocess.run(f"printf 'd\\n\\n' | {TOOL} in.pdf | head -c1 >/dev/null; "
-                              "echo ${PIPESTATUS[1]}", shell=True, executable="/bin/bash",
-                              cwd=tmp_path, capture_output=True, timeout=60)
+    tool = shlex.join(os.fsdecode(part) for part in target.command([b"in.pdf"], tmp_path))
+    pipeline = subprocess.run(f"printf 'd\\n\\n' | {tool} | head -c1 >/dev/null; echo ${{PIPESTATUS[1]}}",
+                              shell=True, executable="/bin/bash", cwd=tmp_path, env=target.process_env(),
+                              capture_output=True, timeout=60)
     assert pipeline.stdout.strip() == b"1", pipeline.stderr
     assert b"BrokenPipeError" in pipeline.stderr
     assert PdfReader(tmp_path / "in_output.pdf").metadata["/Author"] == "e"
     assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
 
 
+@pytest.mark.posix
 @pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGHUP])
-def test_termination_while_writing_leaves_no_partial_or_temporary_file(tmp_path, signum):
+def test_termination_while_writing_leaves_no_partial_or_temporary_file(target, tmp_path, signum):
     document = pdf_bytes(pages=6000)
     (tmp_path / "in.pdf").write_bytes(document)
     (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
     replies = tmp_path.parent / f"{tmp_path.name}-replies"
     replies.write_bytes(b"d\n\n")
     with open(replies, "rb") as stdin:
-        child = subprocess.Popen([TOOL, "in.pdf"], cwd=tmp_path, stdin=stdin,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        child = subprocess.Popen(target.command([b"in.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
+                                 stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     deadline = time.monotonic() + 60
     while not any(n.startswith(".pdf-docinfo-") for n in os.listdir(tmp_path)):
         assert child.poll() is None and time.monotonic() < deadline, "no temporary file seen"
