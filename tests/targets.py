@@ -227,19 +227,27 @@ class Emulated(Portable):
         return ["env", "-i", *variables, *started("qemu-aarch64", ["-L", str(self.root), str(self.tool), *args], shell)]
 
 
+def mounted(point):
+    """Whether something is mounted at `point` (os.path.ismount misses a bind mount from the same
+    file system)."""
+    with open("/proc/self/mounts") as mounts:
+        return any(line.split()[1] == str(point) for line in mounts)
+
+
 def mount_test_places(root):
     """Gives the Debian root `root` a /proc (the loader needs it for $ORIGIN) and the host's /tmp
     (where the tests' files are) at the same place; done once however often asked."""
     for kind, source, point in (("proc", "proc", root / "proc"), ("bind", "/tmp", root / "tmp")):
-        if not os.path.ismount(point):
+        if not mounted(point):
             options = ["-t", "proc"] if kind == "proc" else ["--bind"]
             subprocess.run(["mount", *options, source, point], check=True)
 
 
 def unmount_test_places(root):
     for point in (root / "tmp", root / "proc"):
-        if os.path.ismount(point) and subprocess.run(["umount", point]).returncode != 0:
-            subprocess.run(["umount", "-l", point])
+        while mounted(point):
+            if subprocess.run(["umount", point]).returncode != 0:
+                subprocess.run(["umount", "-l", point], check=True)
 
 
 KINDS = {"chroot": InRoot, "qemu": Emulated}
