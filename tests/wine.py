@@ -30,6 +30,11 @@ def start_wine(prefix=PREFIX):
     cost seconds. The first start in a new prefix creates it, several seconds more. What stays
     running must not hold the caller's pipes."""
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    if not Path(prefix).is_dir():
+        # A persistent server cannot start without its prefix: the first run makes it, and its
+        # server, which is not persistent, is let go.
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(prefix), timeout=600, check=True, **quiet)
+        subprocess.run(["wineserver", "-w"], env=wine_env(prefix), timeout=600, **quiet)
     subprocess.run(["wineserver", "-p"], env=wine_env(prefix), **quiet)  # or one runs already
     subprocess.run(["wine", "cmd", "/c", "exit"], env=wine_env(prefix), timeout=600, check=True,
                    **quiet)
