@@ -92,6 +92,9 @@ class Target:
 
 
 class Native(Target):
+    """The build in build/ (or DOCINFO_BUILD's tree), run as it is, in this machine's
+    environment."""
+
     def __init__(self, name="native", tool=NATIVE / "pdf-docinfo"):
         super().__init__(name)
         self.tool = tool
@@ -132,6 +135,7 @@ class Windows(Target):
         return self.environment(env)
 
     def command(self, args, cwd, env=None, shell=False):
+        # No shell to start it: Wine starts Windows programs only.
         return ["wine", str(self.tool), *args]
 
     def run(self, *args, input=b"", cwd, env=None, timeout=120, preexec_fn=None):
