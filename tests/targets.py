@@ -276,8 +276,3 @@ def package_roots():
     """The Debian roots for installing the packages, oldest first: (name, path) pairs."""
     return [(name, Path(path)) for name, path in
             (item.split("=", 1) for item in os.environ.get("DOCINFO_PACKAGE_ROOTS", "").split())]
-
-
-def arm64_root():
-    """The arm64 Debian root whose libraries qemu gives arm64 programs."""
-    return next(t.root for t in targets() if isinstance(t, Emulated))
