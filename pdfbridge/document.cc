@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pdfbridge/header.h"
+#include "pdfbridge/split_streams.h"
 
 namespace pdfbridge {
 
@@ -65,6 +66,7 @@ py::object clone_writer(py::handle source) {
                           : read_document(source);
   py::object writer = py::module_::import("pypdf").attr("PdfWriter")("clone_from"_a = reader);
   writer.attr("pdf_header") = py::bytes(header_of(reader));
+  rejoin_split_streams(writer);
   return writer;
 }
 

@@ -34,10 +34,11 @@ py::object read_document(py::handle path);
 std::pair<size_t, size_t> objects_read(py::handle reader);
 
 // Returns a writer holding a copy of the whole document of `source` (a reader, or a path
-// text). The copy does not need the reader afterwards. Its header is the input's "%PDF-x.y"
-// whatever precedes it in the file (readers look for it in the first 1,024 bytes), or
-// "%PDF-1.7" when none stands there (a damaged header such as "zPDF-1.7"), so that the copy
-// always starts with a header.
+// text), each object of the document once however many paths reach it (see
+// rejoin_split_streams). The copy does not need the reader afterwards. Its header is the
+// input's "%PDF-x.y" whatever precedes it in the file (readers look for it in the first 1,024
+// bytes), or "%PDF-1.7" when none stands there (a damaged header such as "zPDF-1.7"), so that
+// the copy always starts with a header.
 py::object clone_writer(py::handle source);
 
 // Serializes the writer's document into `file`, a binary file object, and flushes it.

@@ -1,0 +1,25 @@
+// Streams that pypdf's clone wrote more than once: each is one object of the copy again, as it
+// is one object of the document.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+
+namespace pdfbridge {
+
+namespace py = pybind11;
+
+// Makes every stream that the writer's clone holds several times one object again, and returns
+// how many surplus objects went. pypdf 7.3.1 clones a stream anew each time an array refers to it
+// (a content stream that two pages' /Contents arrays share, an ICC profile in a colour space
+// array and an output intent, a function in a separation colour space), and each of those
+// clones keeps the very bytes object of the stream it was read from; that is how they are known.
+// The first of them stays, and every reference to another one is turned to it. Streams of fewer
+// than two bytes can share their bytes object without being one stream, so they are joined only
+// when equal in every entry and byte: a copy may then hold as one what the document held as two
+// identical empty streams, which draws the same. Call it on a writer fresh from its clone, before
+// anything changes a stream's data.
+size_t rejoin_split_streams(py::handle writer);
+
+}  // namespace pdfbridge
