@@ -11,10 +11,6 @@
 
 namespace testing_support {
 
-namespace {
-
-// The suite's PDF writer (tests/pdf_writer.py), loaded from the source tree on first use: the
-// units' documents are written as the black-box suite's are.
 py::module_ pdf_writer() {
   py::dict modules = py::module_::import("sys").attr("modules");
   if (modules.contains("pdf_writer")) return modules["pdf_writer"];
@@ -25,8 +21,6 @@ py::module_ pdf_writer() {
   modules["pdf_writer"] = module;
   return module;
 }
-
-}  // namespace
 
 std::string Pdf::bytes() const {
   py::list bodies;

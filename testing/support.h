@@ -31,6 +31,11 @@ struct Pdf {
   std::string bytes() const;
 };
 
+// The suite's PDF writer (tests/pdf_writer.py), loaded from the source tree on first use: the
+// units' documents are written as the black-box suite's are. For documents that Pdf does not
+// write (object streams, cross-reference streams).
+py::module_ pdf_writer();
+
 // A fresh directory under the system's temporary directory, removed with its contents.
 class ScratchDir {
  public:

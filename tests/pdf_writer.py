@@ -1,6 +1,7 @@
 """The one PDF writer of the tests, the fixtures and the benchmarks (the C++ units' testing
 support calls it too): a file written object by object, ended by a cross-reference table or
-stream, and incremental updates appended to a file's bytes."""
+stream or both (a hybrid file), objects packed in object streams, and incremental updates
+appended to a file's bytes."""
 
 
 class PdfFile:
@@ -62,8 +63,33 @@ class PdfFile:
                      + b"\nendstream\nendobj\nstartxref\n%d\n%%%%EOF\n" % start)
         return start
 
+    def hybrid_table(self, number, trailer, in_streams):
+        """Ends the file as a hybrid file does, for readers with and without PDF 1.5: the
+        cross-reference stream `number` lists only the objects in object streams (`in_streams`:
+        number → (stream, index)), and a table of every object written, whose trailer holds
+        `trailer`'s entries and /XRefStm, follows it. Returns where the table starts."""
+        start = self.offsets[number] = len(self.out)
+        numbers = sorted(in_streams)
+        index = b" ".join(b"%d 1" % n for n in numbers)
+        rows = b"".join(b"\x02" + in_streams[n][0].to_bytes(4, "big") + in_streams[n][1].to_bytes(2, "big")
+                        for n in numbers)
+        size = max(max(numbers), max(self.offsets)) + 1
+        self.out += (b"%d 0 obj\n<< /Type /XRef /Size %d /Index [%s] /W [1 4 2] /Length %d >>\nstream\n"
+                     % (number, size, index, len(rows)) + rows + b"\nendstream\nendobj\n")
+        return self.table(b"%s /XRefStm %d" % (trailer, start), size=size)
+
     def bytes(self):
         return bytes(self.out)
+
+
+def object_stream(objects):
+    """An object stream's body holding `objects`, (number, body) pairs, uncompressed."""
+    head, data = [], b""
+    for number, body in objects:
+        head.append(b"%d %d" % (number, len(data)))
+        data += body + b"\n"
+    first = b" ".join(head) + b"\n"
+    return stream(b"/Type /ObjStm /N %d /First %d" % (len(objects), len(first)), first + data)
 
 
 def stream(dictionary, data):
