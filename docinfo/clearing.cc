@@ -13,6 +13,7 @@
 #include "docinfo/xfa.h"
 #include "pdfbridge/document.h"
 #include "pdfbridge/info.h"
+#include "pdfbridge/object_streams.h"
 #include "pdfbridge/passes.h"
 #include "pdfbridge/protection.h"
 #include "pdfbridge/xmp.h"
@@ -69,6 +70,8 @@ std::vector<std::pair<std::string, std::string>> entries_of(py::handle writer) {
 size_t write_cleared_copy(py::handle full_path) {
   console::Working working("reading the document");
   py::object pdf = pdfbridge::read_document(full_path);
+  // A document that packs its objects in object streams gets a copy packed the same way.
+  const bool packed_input = pdfbridge::uses_object_streams(pdf);
   // Refuses a document that the empty password opens only as its owner: its copy would open
   // without the password its readers are asked for.
   const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
@@ -118,12 +121,19 @@ size_t write_cleared_copy(py::handle full_path) {
   // The copy keeps the input's protection: it opens wherever the input opens, with the same
   // restrictions, and nobody can lift them.
   if (protection) pdfbridge::protect(pdf_output, *protection);
+  // Packed as its document was, unless its version cannot have object streams: PDF 1.4, and
+  // PDF/A-1, which is built on it.
+  const bool packed = packed_input && conformance.pdfa_part != 1 && pdfbridge::allows_object_streams(pdf_output);
 
   write_output_copy(full_path, [&](py::handle file) {
     working.now("writing the copy", [file] {
       return console::grouped(file.attr("tell")().cast<size_t>() >> 10) + " KiB";
     });
-    pdfbridge::write(pdf_output, file);
+    if (packed) {
+      pdfbridge::write_packed(pdf_output, file);
+    } else {
+      pdfbridge::write(pdf_output, file);
+    }
     // The file is closed and freed once the copy is in place: nothing may ask it any more.
     working.now("writing the copy");
   });

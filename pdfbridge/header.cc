@@ -12,4 +12,11 @@ std::string pdf_header(std::string_view start) {
   return "%PDF-1.7";
 }
 
+int pdf_version(std::string_view text) {
+  const size_t n = text.size();
+  const auto digit = [&](size_t from_end) { return text[n - from_end] >= '0' && text[n - from_end] <= '9'; };
+  if (n < 3 || !digit(3) || text[n - 2] != '.' || !digit(1)) return 0;
+  return (text[n - 3] - '0') * 10 + (text[n - 1] - '0');
+}
+
 }  // namespace pdfbridge

@@ -20,4 +20,12 @@ TEST(PdfHeader, FirstWholeHeaderOrPdf17) {
   for (const auto& [start, header] : cases) EXPECT_EQ(pdfbridge::pdf_header(start), header) << start;
 }
 
+TEST(PdfVersion, DigitDotDigitAtTheEndOrZero) {
+  const std::pair<std::string, int> cases[] = {
+      {"%PDF-1.4", 14}, {"%PDF-2.0", 20}, {"/1.5", 15}, {"1.7", 17},
+      {"/1.5 ", 0},     {"/15", 0},       {"/1.x", 0},  {"/a.5", 0}, {".5", 0}, {"", 0},
+  };
+  for (const auto& [text, version] : cases) EXPECT_EQ(pdfbridge::pdf_version(text), version) << text;
+}
+
 }  // namespace
