@@ -1,12 +1,16 @@
 """Real producers' documents that make promises (PDF/A, PDF/UA, an electronic invoice, digital
-signatures), and how the tools of the world judge a copy of one: veraPDF, poppler's pdfsig and
-pdftoppm. Every suite (Linux, Windows under Wine, the portable builds) uses them."""
+signatures), and how the tools of the world judge a copy: veraPDF, qpdf, poppler's pdfsig and
+pdftoppm, pdfminer.six and MuPDF. Every suite (Linux, Windows under Wine, the portable builds)
+uses them."""
 
 import re
 import subprocess
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
+from pdfminer.pdfdocument import PDFDocument
+from pdfminer.pdfpage import PDFPage
+from pdfminer.pdfparser import PDFParser
 from pypdf import PdfReader
 
 import verapdf
@@ -109,6 +113,77 @@ def pdfsig(path):
     return {"fields": len(fields), "unsigned": unsigned, "valid": valid}
 
 
+def plain(path):
+    """The PDF file at `path` as qpdf rewrites it to be read: every object on its own, none in an
+    object stream, and every stream it can decode decoded, so that a search of these bytes finds
+    whatever any part of the file holds (a search of a file's own bytes finds nothing inside a
+    compressed stream)."""
+    done = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"], capture_output=True)
+    assert done.returncode in (0, 3), done.stderr  # 3: qpdf warned, and wrote the file
+    return done.stdout
+
+
+def residues(path, texts):
+    """Those of `texts` (letters, digits and spaces) that the PDF file at `path` still holds
+    anywhere (see plain()), as they were written or as pypdf writes a string (every other
+    character as an octal escape)."""
+    data = plain(path)
+
+    def escaped(text):
+        return b"".join(bytes([c]) if chr(c).isalnum() or c == 32 else b"\\%03o" % c for c in text)
+    return [t for t in texts if t in data or escaped(t) in data]
+
+
+def qpdf_check(path):
+    """qpdf's verdict on the PDF file at `path`: 0 sound, 3 warnings only, 2 errors."""
+    return subprocess.run(["qpdf", "--check", path], capture_output=True).returncode
+
+
+def cross_reference_form(path):
+    """How the PDF file at `path` ends, read from its own bytes: "stream" when its last
+    cross-reference section is a stream (PDF 1.5), "table" when it is a table; with the number
+    of objects qpdf finds in object streams, as ("stream", 12)."""
+    data = Path(path).read_bytes()
+    start = int(re.search(rb"startxref\s+(\d+)\s+%%EOF\s*$", data).group(1))
+    form = "table" if data[start:start + 4] == b"xref" else "stream"
+    xref = subprocess.run(["qpdf", "--show-xref", path], capture_output=True, text=True, check=True).stdout
+    return form, xref.count("compressed; stream =")
+
+
+def readers_view(path):
+    """What three readers of the world read in the PDF file at `path`, opened with the empty
+    password: its page count and document information (name → text), by pypdf, pdfminer.six and
+    MuPDF's mutool. Only the plain texts of a cleared copy are compared ("" and "e")."""
+    reader = PdfReader(path)
+    pypdf_view = (len(reader.pages), {k[1:]: str(v) for k, v in (reader.metadata or {}).items()})
+    with open(path, "rb") as file:
+        document = PDFDocument(PDFParser(file), password="")
+        info = document.info[-1] if document.info else {}
+        pdfminer_view = (sum(1 for _ in PDFPage.create_pages(document)),
+                         {k: v.decode("latin-1") if isinstance(v, bytes) else str(v) for k, v in info.items()})
+    shown = subprocess.run(["mutool", "info", path], capture_output=True, text=True, check=True).stdout
+    pages = int(re.search(r"^Pages: (\d+)$", shown, re.M).group(1))
+    dictionary = re.search(r"^Info object \(\d+ 0 R\):\n(<<.*?>>)$", shown, re.M | re.S)
+    entries = re.findall(r"/([^\s/()<>\[\]]+)\s*\(([^()]*)\)", dictionary.group(1)) if dictionary else []
+    mutool_view = (pages, dict(entries))
+    return {"pypdf": pypdf_view, "pdfminer.six": pdfminer_view, "mutool": mutool_view}
+
+
+def assert_faithful_copy(original, copy, removed=()):
+    """Asserts that `copy`, the tool's copy of `original`, is the document less what describes
+    it, as the tools of the world see it: qpdf finds no error in it that it does not find in
+    the original; poppler draws every page as it draws the original's; pypdf, pdfminer.six and
+    MuPDF read the same page count as the original's and the same document information: the
+    original's names (less those `removed`) emptied, /Author "e"."""
+    assert qpdf_check(copy) in (0, 3) or qpdf_check(original) == 2
+    assert rendered(copy) == rendered(original)
+    source = PdfReader(original)
+    names = [k[1:] for k in (source.metadata or {}) if k not in removed]
+    expected = (len(source.pages), {**{name: "" for name in names}, "Author": "e"})
+    views = readers_view(copy)
+    assert views == {name: expected for name in views}
+
+
 def rendered(path):
     """The pages of the PDF at `path` as poppler draws them: grey pixels at 36 dots per inch."""
     done = subprocess.run(["pdftoppm", "-r", "36", "-gray", path], capture_output=True, check=True)
@@ -136,7 +211,7 @@ def assert_unsigned_copy(original, copy, signatures):
     assert "/Perms" not in catalog and "/DSS" not in catalog
     assert catalog["/AcroForm"]["/SigFlags"] & 3 == 0
     assert all("/V" not in field.get_object() for field in catalog["/AcroForm"]["/Fields"])
-    assert in_hexadecimal(Path(copy).read_bytes(), SIGNER) == []
+    assert in_hexadecimal(plain(copy), SIGNER) == []
     assert rendered(copy) == rendered(original)
 
 

@@ -8,6 +8,7 @@ import subprocess
 import pytest
 from pypdf import PdfReader
 
+from judges import plain
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 
 
@@ -173,8 +174,8 @@ def test_copy_holds_no_old_info_or_xmp_text_and_keeps_the_header(target, tmp_pat
                          objects=[XMP_STREAM, "(OLD-TITLE)"], pages=1)
     (tmp_path / "report.pdf").write_bytes(document)
     assert clear(target, tmp_path).returncode == 0
-    copy = (tmp_path / "report_output.pdf").read_bytes()
-    assert copy.startswith(b"%PDF-1.7\n")
+    assert (tmp_path / "report_output.pdf").read_bytes().startswith(b"%PDF-1.7\n")
+    copy = plain(tmp_path / "report_output.pdf")
     for old in (b"OLD-AUTHOR", b"OLD-TITLE", b"OLD-KEYWORDS", b"xmpmeta", b"/Metadata"):
         assert old not in copy
     assert b"(Page 1)" in PdfReader(tmp_path / "report_output.pdf").pages[0].get_contents().get_data()

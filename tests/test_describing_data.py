@@ -12,15 +12,17 @@ import pytest
 from PIL import Image, ImageCms
 from pypdf import PdfReader
 
-from judges import rendered
+from judges import plain, qpdf_check, rendered, residues
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 
 
 def clear(target, tmp_path, document):
+    """Clears `document` as in.pdf; returns the run and the copy's bytes as qpdf lays them open
+    (judges.plain), for what the copy must not hold anywhere."""
     (tmp_path / "in.pdf").write_bytes(document)
     result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
-    return result, (tmp_path / "in_output.pdf").read_bytes()
+    return result, plain(tmp_path / "in_output.pdf")
 
 
 def stream(dictionary, data):
@@ -68,7 +70,7 @@ def test_describing_entries_are_gone_from_every_object_and_the_file(target, tmp_
                  b"xmpmeta", b"ILLUSTRATOR-USER", b"secret-plan", b"FIGURE-PATH", b"FIGURE-AUTHOR",
                  b"FIGURE-PRODUCER", b"/Thumb", b"THUMBNAIL-PIXELS"):
         assert gone not in copy, gone
-    reader = PdfReader(io.BytesIO(copy))
+    reader = PdfReader(tmp_path / "in_output.pdf")
     page = reader.pages[0]
     assert b"(Page 1)" in page.get_contents().get_data()
     assert sorted(page["/Resources"]["/XObject"]) == ["/Fm1", "/Im1"]
@@ -79,7 +81,7 @@ def test_describing_entries_are_gone_from_every_object_and_the_file(target, tmp_
 
 def test_file_identifier_is_new_in_both_halves(target, tmp_path):
     _, copy = clear(target, tmp_path, DESCRIBED)
-    first, second = (half.original_bytes for half in PdfReader(io.BytesIO(copy)).trailer["/ID"])
+    first, second = (half.original_bytes for half in PdfReader(tmp_path / "in_output.pdf").trailer["/ID"])
     old = bytes.fromhex("00112233445566778899aabbccddeeff")
     assert first != old and second != old
     assert len(first) == len(second) == 16
@@ -100,7 +102,7 @@ def test_superseded_catalog_kept_by_a_signature_goes_with_it(target, tmp_path):
     _, copy = clear(target, tmp_path, document)
     for gone in (b"OLD-CATALOG-CREATOR-TOOL", b"/Metadata", b"SIGNER-NAME", b"/Reference"):
         assert gone not in copy, gone
-    field = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/AcroForm"]["/Fields"][0]
+    field = PdfReader(tmp_path / "in_output.pdf").trailer["/Root"]["/AcroForm"]["/Fields"][0]
     assert field["/T"] == "Signature1" and "/V" not in field
 
 
@@ -149,9 +151,10 @@ def test_jpeg_images_lose_describing_segments_and_keep_their_pixels(target, tmp_
                  b"DUCKY-QUALITY", b"IPTC-CAPTION", b"JPEG-COMMENT", b"Exif\0\0"):
         assert gone not in copy, gone
 
-    stored = PdfReader(io.BytesIO(copy)).pages[0]["/Resources"]["/XObject"]["/Im1"].get_object()
+    stored = PdfReader(tmp_path / "in_output.pdf").pages[0]["/Resources"]["/XObject"]["/Im1"].get_object()
     assert stored._data == plain
-    assert b"/Length %d\n" % len(plain) in copy
+    # The stream's /Length follows its new data: qpdf would warn of a length it had to correct.
+    assert qpdf_check(tmp_path / "in_output.pdf") == 0
     before, after = Image.open(io.BytesIO(described)), Image.open(io.BytesIO(stored._data))
     assert after.mode == before.mode == mode
     assert after.tobytes() == before.tobytes()
@@ -173,7 +176,7 @@ def test_info_shared_with_a_part_of_the_document_leaves_that_part_whole(target, 
     assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(
         PROMPT + DELETING + SHOWING + listing(lines) + CLOSING)
 
-    reader = PdfReader(io.BytesIO(copy))
+    reader = PdfReader(tmp_path / "in_output.pdf")
     assert [p.get_contents().get_data().count(b"(Page %d)" % n) for n, p in enumerate(reader.pages, 1)] \
         == [1, 1]
     assert reader.trailer["/Root"]["/Pages"]["/Count"] == 2
@@ -181,19 +184,6 @@ def test_info_shared_with_a_part_of_the_document_leaves_that_part_whole(target, 
         reader.trailer["/Root"].indirect_reference.idnum,
         reader.trailer["/Root"]["/Pages"].indirect_reference.idnum,
         *(p.indirect_reference.idnum for p in reader.pages))
-
-
-def residues(path, texts):
-    """Those of `texts` (letters, digits and spaces) that the PDF file at `path` still holds
-    anywhere, its streams decompressed by qpdf, as they were written or as pypdf writes a string
-    (every other character as an octal escape)."""
-    done = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"], capture_output=True)
-    assert done.returncode in (0, 3), done.stderr  # 3: qpdf warned, and wrote the file
-    plain = done.stdout
-
-    def escaped(text):
-        return b"".join(bytes([c]) if chr(c).isalnum() or c == 32 else b"\\%03o" % c for c in text)
-    return [t for t in texts if t in plain or escaped(t) in plain]
 
 
 # A merged document: each part's structure element keeps that part's document information, one
@@ -278,7 +268,7 @@ def test_what_describes_parts_layers_and_forms_is_gone_and_pages_look_the_same(t
 
 def test_merged_parts_keep_their_structure_roles_and_alternate_texts(target, tmp_path):
     _, copy = clear(target, tmp_path, MERGED)
-    root = PdfReader(io.BytesIO(copy)).trailer["/Root"]
+    root = PdfReader(tmp_path / "in_output.pdf").trailer["/Root"]
     tree = root["/StructTreeRoot"]
     assert tree["/RoleMap"] == {"/Chapter": "/Part"}
     first, second = (element.get_object() for element in tree["/K"])
@@ -290,7 +280,7 @@ def test_merged_parts_keep_their_structure_roles_and_alternate_texts(target, tmp
 
 def test_layers_keep_their_names_usage_and_visibility(target, tmp_path):
     _, copy = clear(target, tmp_path, LAYERED)
-    properties = PdfReader(io.BytesIO(copy)).trailer["/Root"]["/OCProperties"]
+    properties = PdfReader(tmp_path / "in_output.pdf").trailer["/Root"]["/OCProperties"]
     drawing, notes = (group.get_object() for group in properties["/OCGs"])
     assert (drawing["/Name"], notes["/Name"]) == ("Drawing", "Notes")
     assert drawing["/Usage"] == {"/Print": {"/PrintState": "/ON"}}
@@ -304,7 +294,7 @@ def test_layers_keep_their_names_usage_and_visibility(target, tmp_path):
 ])
 def test_xfa_array_keeps_every_other_packet_byte_for_byte_in_order(target, tmp_path, names):
     _, copy = clear(target, tmp_path, xfa_array_form(names))
-    reader = PdfReader(io.BytesIO(copy))
+    reader = PdfReader(tmp_path / "in_output.pdf")
     xfa = reader.trailer["/Root"]["/AcroForm"]["/XFA"]
     kept = [name for name in names if name != "xmpmeta"]
     assert [str(xfa[i]) for i in range(0, len(xfa), 2)] == kept
@@ -314,7 +304,7 @@ def test_xfa_array_keeps_every_other_packet_byte_for_byte_in_order(target, tmp_p
 
 def test_xfa_stream_loses_only_its_xmp_packet(target, tmp_path):
     _, copy = clear(target, tmp_path, XFA_STREAM_FORM)
-    reader = PdfReader(io.BytesIO(copy))
+    reader = PdfReader(tmp_path / "in_output.pdf")
     assert reader.trailer["/Root"]["/AcroForm"]["/XFA"].get_object().get_data() == \
         XFA_XML.replace(XFA_PACKETS["xmpmeta"], b"")
     assert reader.get_fields()["amount"]["/V"] == "42"

@@ -8,7 +8,7 @@ from pypdf import PdfReader, apply_configuration
 
 from hostile_xmp import (ENCODED, HOSTILE, UA1, bomb_in_object_stream, document, external_entity, large_attachment,
                          with_xmp)
-from judges import catalog_xmp, identification
+from judges import catalog_xmp, identification, plain
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing
 
 
@@ -39,7 +39,7 @@ def test_external_entity_never_brings_its_file_into_anything(target, tmp_path):
     (tmp_path / "in.pdf").write_bytes(with_xmp(external_entity(secret).encode()))
     result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert result.returncode == 0, result.stderr
-    for output in (result.stdout, result.stderr, (tmp_path / "in_output.pdf").read_bytes()):
+    for output in (result.stdout, result.stderr, plain(tmp_path / "in_output.pdf")):
         assert b"SECRET-FILE-BYTES" not in output
     assert catalog_xmp(tmp_path / "in_output.pdf") is None
 

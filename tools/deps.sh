@@ -8,7 +8,7 @@ packages=(
   python3.11 libpython3.11-dev python3.11-venv
   libgtest-dev
   groff-base desktop-file-utils dpkg-dev lintian
-  qpdf poppler-utils xterm xvfb xdotool
+  qpdf poppler-utils mupdf-tools xterm xvfb xdotool
   openjdk-17-jdk-headless maven
   clang-tidy cppcheck
   "$@"
