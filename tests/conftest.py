@@ -7,6 +7,7 @@ from pathlib import Path
 
 import pytest
 
+from judges import qpdf_check
 from targets import Emulated, InRoot, Native, Windows, mount_test_places, package_roots, targets, unmount_test_places
 from tool import TOOL
 
@@ -89,6 +90,26 @@ def pytest_collection_modifyitems(config, items):
     kept = set(map(id, chosen))
     config.hook.pytest_deselected(items=[item for item in items if id(item) not in kept])
     items[:] = chosen
+
+
+@pytest.fixture(autouse=True)
+def copies_qpdf_finds_sound(request):
+    """After every test: qpdf finds no error in any copy the test left in its tmp_path (a PDF
+    named X_output.pdf) that it does not find in the copy's document X.pdf beside it."""
+    if "tmp_path" not in request.fixturenames:
+        yield
+        return
+    directory = request.getfixturevalue("tmp_path")
+    yield
+    for copy in sorted(directory.rglob("*_output.pdf")):
+        if copy.is_symlink() or not copy.is_file():
+            continue
+        with open(copy, "rb") as file:
+            if not file.read(5) == b"%PDF-":
+                continue
+        original = copy.with_name(copy.name[:-len("_output.pdf")] + ".pdf")
+        if qpdf_check(copy) not in (0, 3):
+            assert original.is_file() and qpdf_check(original) == 2, f"qpdf finds errors in {copy}"
 
 
 @dataclass

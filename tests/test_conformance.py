@@ -3,40 +3,53 @@ copies that veraPDF passes, whose XMP holds only identification; a Factur-X invo
 still names its invoice."""
 
 import shutil
+import subprocess
 
 import pytest
 from pypdf import PdfReader
 
 import verapdf
 from judges import (CONFORMING, FACTUR_X, FIXTURES, INVOICE_IDENTIFICATION, attachment, catalog_xmp,
-                    describing_statements, identification)
+                    describing_statements, identification, residues)
 from tool import CLOSING, DELETING, PROMPT, SHOWING, pdf_bytes
+
+
+# The conforming fixtures of PDF/A-2, PDF/A-3 and PDF/UA, which allow object streams, packed
+# into them by qpdf as producers of PDF 1.5 and later pack: their copies are packed too.
+PACKED = {"packed-" + name: flavours for name, flavours in CONFORMING.items()
+          if "1a" not in flavours and not name.startswith("signed-")}
+EVERY = {**CONFORMING, **PACKED}
 
 
 @pytest.fixture(scope="module")
 def cleared(target, tmp_path_factory):
-    """Every conforming fixture and its copy, in one directory, with veraPDF's verdicts on both
-    for each flavour (validated in one run: the validator starts slowly)."""
+    """Every conforming fixture, packed or not, and its copy, in one directory, with veraPDF's
+    verdicts on both for each flavour (validated in one run: the validator starts slowly)."""
     directory = tmp_path_factory.mktemp("conforming")
-    for name in CONFORMING:
-        shutil.copy(FIXTURES / name, directory / name)
+    for name in EVERY:
+        if name in PACKED:
+            # As PDF/A asks: an end of line before every "endstream".
+            subprocess.run(["qpdf", "--object-streams=generate", "--newline-before-endstream",
+                            FIXTURES / name[len("packed-"):], directory / name], check=True)
+        else:
+            shutil.copy(FIXTURES / name, directory / name)
         result = target.run(name, cwd=directory, input="d\n\n")
         assert result.returncode == 0, result.stderr
     files = [(flavour, directory / name.replace(".pdf", suffix))
-             for name, flavours in CONFORMING.items() for flavour in flavours for suffix in (".pdf", "_output.pdf")]
+             for name, flavours in EVERY.items() for flavour in flavours for suffix in (".pdf", "_output.pdf")]
     return directory, dict(zip(files, verapdf.validate(files)))
 
 
 @pytest.mark.short
-@pytest.mark.parametrize("name", CONFORMING)
+@pytest.mark.parametrize("name", EVERY)
 def test_conforming_document_gives_a_conforming_copy(cleared, name):
     directory, verdicts = cleared
-    for flavour in CONFORMING[name]:
+    for flavour in EVERY[name]:
         assert verdicts[(flavour, directory / name)] == "ok", "the fixture itself fails"
         assert verdicts[(flavour, directory / name.replace(".pdf", "_output.pdf"))] == "ok", flavour
 
 
-@pytest.mark.parametrize("name", CONFORMING)
+@pytest.mark.parametrize("name", EVERY)
 def test_copy_xmp_holds_only_identification(cleared, name):
     directory, _ = cleared
     packet = catalog_xmp(directory / name.replace(".pdf", "_output.pdf"))
@@ -89,4 +102,4 @@ def test_claims_a_copy_cannot_meet_are_not_kept(target, tmp_path, packet, kept):
     for namespace, properties in kept.items():
         assert identification(copied, namespace) == properties
     assert identification(copied, "http://www.aiim.org/pdfa/ns/id/") == {}
-    assert b"Secret tool" not in (tmp_path / "in_output.pdf").read_bytes()
+    assert residues(tmp_path / "in_output.pdf", [b"Secret tool"]) == []

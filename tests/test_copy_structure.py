@@ -1,0 +1,149 @@
+"""A copy laid out as its document is: each object once however many paths reach it; object
+streams and a cross-reference stream where the document had them (PDF 1.5 and later), a table
+where it had one; the document's header; no larger than the document but for a little. Each
+copy is judged by the tools of the world (judges.assert_faithful_copy)."""
+
+import shutil
+import subprocess
+
+import pytest
+from PIL import ImageCms
+
+from judges import FIXTURES, assert_faithful_copy, cross_reference_form, plain
+from pdf_writer import PdfFile, document, object_stream, stream
+
+PAGE = b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents %s /Resources << %s >> >>"
+# Draws a square in the colour space CS0 of the page's resources.
+SQUARE = b"/CS0 cs 0.2 0.6 0.4 sc 20 20 160 160 re f"
+
+
+def packed_by_qpdf(source, out, *arguments):
+    """`source` rewritten by qpdf with `arguments`, as a producer of PDF 1.5 writes: objects in
+    object streams."""
+    subprocess.run(["qpdf", "--object-streams=generate", "--newline-before-endstream", *arguments, source, out],
+                   check=True)
+
+
+def reached_twice(path):
+    """An ICC profile that the output intent and both pages' colour spaces (arrays) reach, and
+    one content stream in both pages' /Contents arrays: pypdf's clone wrote each of them once
+    more for every array that names it."""
+    profile = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
+    colour = b"/ColorSpace << /CS0 [/ICCBased 4 0 R] >>"
+    path.write_bytes(document([
+        b"<< /Type /Catalog /Pages 2 0 R /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 "
+        b"/OutputConditionIdentifier (sRGB) /DestOutputProfile 4 0 R >>] >>",
+        b"<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 2 >>",
+        b"<< /Title (Twice) /Author (Someone) >>",
+        stream(b"/N 3", profile),
+        PAGE % (b"[7 0 R]", colour),
+        PAGE % (b"[7 0 R]", colour),
+        stream(b"", SQUARE + b" % SHARED-CONTENT"),
+    ], header=b"%PDF-1.7", trailer=b"/Root 1 0 R /Info 3 0 R"))
+    return [(profile[-64:], 1), (b"SHARED-CONTENT", 1)]
+
+
+def many_small_objects(path):
+    """One page tagged by 3,000 structure elements, packed by qpdf: a copy that wrote each on
+    its own was nine times its document."""
+    count = 3000
+    kids = b" ".join(b"%d 0 R" % (7 + i) for i in range(count))
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 6 0 R /MarkInfo << /Marked true >> >>",
+              b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+              b"<< /Title (Many) /Author (Someone) >>",
+              PAGE % (b"5 0 R", b"/ColorSpace << /CS0 /DeviceRGB >>"),
+              stream(b"", SQUARE),
+              b"<< /Type /StructTreeRoot /K [%s] >>" % kids]
+    bodies += [b"<< /Type /StructElem /S /Span /P 6 0 R /Pg 4 0 R /Alt (element %d) >>" % i for i in range(count)]
+    path.with_suffix(".plain").write_bytes(document(bodies, header=b"%PDF-1.7", trailer=b"/Root 1 0 R /Info 3 0 R"))
+    packed_by_qpdf(path.with_suffix(".plain"), path)
+    path.with_suffix(".plain").unlink()
+
+
+def packed_by_hand(path, header=b"%PDF-1.5", ending="stream"):
+    """A one-page document whose page tree, page and document information stand in an object
+    stream, ended by a cross-reference stream, or as a hybrid file by a table that names a
+    cross-reference stream (/XRefStm) for readers of PDF 1.5."""
+    pdf = PdfFile(header)
+    pdf.add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    pdf.add(4, stream(b"", SQUARE))
+    pdf.add(5, object_stream([
+        (2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"),
+        (3, PAGE % (b"4 0 R", b"/ColorSpace << /CS0 /DeviceRGB >>")),
+        (6, b"<< /Title (Packed) /Producer (By hand) >>"),
+    ]))
+    in_streams = {2: (5, 0), 3: (5, 1), 6: (5, 2)}
+    if ending == "hybrid":
+        pdf.hybrid_table(7, b"/Root 1 0 R /Info 6 0 R", in_streams)
+    else:
+        pdf.stream_table(7, b"/Root 1 0 R /Info 6 0 R", in_streams)
+    path.write_bytes(pdf.bytes())
+
+
+def stream_table_alone(path):
+    """A cross-reference stream and no object stream."""
+    pdf = PdfFile(b"%PDF-1.5")
+    pdf.add(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    pdf.add(2, b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>")
+    pdf.add(3, PAGE % (b"4 0 R", b"/ColorSpace << /CS0 /DeviceRGB >>"))
+    pdf.add(4, stream(b"", SQUARE))
+    pdf.add(5, b"<< /Title (Stream table) >>")
+    pdf.stream_table(6, b"/Root 1 0 R /Info 5 0 R")
+    path.write_bytes(pdf.bytes())
+
+
+def fixture(name, packed=False, *qpdf_arguments):
+    """The real producer's fixture `name`; `packed`, as qpdf rewrites it with `qpdf_arguments`."""
+    def make(path):
+        if packed:
+            packed_by_qpdf(FIXTURES / name, path, *qpdf_arguments)
+        else:
+            shutil.copy(FIXTURES / name, path)
+    return make
+
+
+# What a copy's dates become in PDF/A-1: gone (see test_conformance).
+PDFA1_DATES = ("/CreationDate", "/ModDate")
+
+# Documents, how their copies end ("table" or "stream"), and the names their copies leave out.
+DOCUMENTS = [
+    pytest.param(fixture("ghostscript-pdfa-2b.pdf"), "table", (), id="ghostscript-table"),
+    pytest.param(fixture("libreoffice-pdfua-1.pdf"), "table", (), id="libreoffice-table"),
+    pytest.param(fixture("libreoffice-pdfa-1a.pdf"), "table", PDFA1_DATES, id="libreoffice-pdfa-1-table"),
+    pytest.param(fixture("factur-x.pdf"), "table", (), id="factur-x-table"),
+    pytest.param(fixture("signed-encrypted.pdf"), "table", (), id="signed-encrypted-table"),
+    pytest.param(fixture("ghostscript-pdfa-2b.pdf", True), "stream", (), id="ghostscript-packed-by-qpdf",
+                 marks=pytest.mark.short),
+    pytest.param(fixture("libreoffice-pdfua-1.pdf", True), "stream", (), id="libreoffice-packed-by-qpdf"),
+    pytest.param(fixture("factur-x.pdf", True), "stream", (), id="factur-x-packed-by-qpdf"),
+    # PDF/A-1 is built on PDF 1.4, which has neither object streams nor a stream table.
+    pytest.param(fixture("libreoffice-pdfa-1a.pdf", True), "table", PDFA1_DATES, id="pdfa-1-packed-by-qpdf"),
+    pytest.param(fixture("libreoffice-pdfua-1.pdf", True, "--encrypt", "", "owner", "256", "--"), "stream", (),
+                 id="encrypted-aes-256-packed", marks=pytest.mark.short),
+    pytest.param(fixture("ghostscript-pdfa-2b.pdf", True, "--allow-weak-crypto", "--encrypt", "", "owner", "128",
+                         "--use-aes=n", "--"), "stream", (), id="encrypted-rc4-packed"),
+    pytest.param(reached_twice, "table", (), id="reached-twice", marks=pytest.mark.short),
+    pytest.param(many_small_objects, "stream", (), id="many-small-objects"),
+    pytest.param(packed_by_hand, "stream", (), id="object-stream"),
+    pytest.param(lambda path: packed_by_hand(path, ending="hybrid"), "stream", (), id="hybrid"),
+    pytest.param(stream_table_alone, "stream", (), id="stream-table-alone"),
+    pytest.param(lambda path: packed_by_hand(path, header=b"%PDF-1.4"), "table", (), id="pdf-1.4-packed"),
+]
+
+
+@pytest.mark.parametrize("make, ending, removed", DOCUMENTS)
+def test_copy_is_laid_out_as_its_document_and_no_larger(target, tmp_path, make, ending, removed):
+    original, copy = tmp_path / "in.pdf", tmp_path / "in_output.pdf"
+    once = make(original)
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+
+    assert_faithful_copy(original, copy, removed)
+    form, compressed = cross_reference_form(copy)
+    assert form == ending
+    assert (compressed > 0) == (ending == "stream")
+    assert copy.read_bytes().split(b"\n", 1)[0] == original.read_bytes().split(b"\n", 1)[0]
+    size, limit = copy.stat().st_size, max(1.10 * original.stat().st_size, original.stat().st_size + 4096)
+    assert size <= limit, f"{size} bytes against {original.stat().st_size}"
+    for data, count in once or []:
+        assert plain(copy).count(data) == count, data
