@@ -3,8 +3,9 @@
     build/dev/bin/python bench/compare.py BEFORE AFTER [--runs N]
 
 BEFORE and AFTER are tool executables (a copy of build/pdf-docinfo finds its runtime through a
-link named runtime beside it). The documents: the large real-world-like one (bench/realistic.py)
-and 4,000 small pages (many objects, little data). Medians of rounds in turns, and peak memory,
+link named runtime beside it). The documents: the large real-world-like one (bench/realistic.py),
+4,000 small pages (many objects, little data) and one page of 65,564 small objects in object
+streams (bench/sizes.py). Medians of rounds in turns, and peak memory,
 as bench/bench.py measures.
 """
 import argparse
@@ -15,6 +16,7 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "bench"))
 import bench  # noqa: E402
 import realistic  # noqa: E402
+import sizes  # noqa: E402
 
 
 def main():
@@ -27,6 +29,8 @@ def main():
     documents = {
         f"clearing, {realistic.PAGES:,} real-world-like pages": realistic.write(bench.WORK / "realistic.pdf"),
         "clearing, 4,000 pages": bench.pages_document(4000),
+        f"clearing, {sizes.SMALL_OBJECTS:,} small objects":
+            sizes.many_small_objects(bench.WORK / "many-small-objects.pdf"),
     }
     print("| measurement | before | after | after / before |")
     print("|---|---|---|---|")
