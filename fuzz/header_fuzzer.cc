@@ -1,4 +1,5 @@
-// The header scan over a file's first bytes: always a whole header.
+// The header scan over a file's first bytes: always a whole header; and the version read from a
+// header or a catalog's /Version: a version only where the text ends in digit, dot, digit.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,8 +8,15 @@
 #include "pdfbridge/header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string header = pdfbridge::pdf_header(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string header = pdfbridge::pdf_header(bytes);
   FUZZ_CHECK(header.size() == 8 && header.starts_with("%PDF-") && header[6] == '.');
   FUZZ_CHECK(header[5] >= '0' && header[5] <= '9' && header[7] >= '0' && header[7] <= '9');
+  FUZZ_CHECK(pdfbridge::pdf_version(header) == (header[5] - '0') * 10 + (header[7] - '0'));
+
+  const int version = pdfbridge::pdf_version(bytes);
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const bool versioned = size >= 3 && digit(bytes[size - 3]) && bytes[size - 2] == '.' && digit(bytes[size - 1]);
+  FUZZ_CHECK(version == (versioned ? (bytes[size - 3] - '0') * 10 + (bytes[size - 1] - '0') : 0));
   return 0;
 }

@@ -35,6 +35,7 @@ CORPORA = {
         "plain": b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n",
         "after-junk": b"\x00junk %PDF-1. %PDF-2.0\n",
         "damaged": b"zPDF-1.4\n",
+        "catalog-version": b"/1.5",
     },
     "xmp_text_fuzzer": {
         "utf-8": PACKET.encode(),
