@@ -40,14 +40,33 @@ const std::string kPartInformation = "/Info";
 // nothing a reader draws. The layer, its name, its other usage entries and its visibility stay.
 const std::string kLayerCreator = "/CreatorInfo";
 
+// Where a web capture recorded what it captured: the catalog's capture commands (/SpiderInfo:
+// addresses, form data sent, request headers), and the name trees of content sets by
+// identifier (/IDS) and by address (/URLS), with what only they lead to (each content set's
+// source address, title, time stamp and headers). The other name trees (destinations,
+// attachments, JavaScript ...) stay.
+const std::string kWebCaptureCommands = "/SpiderInfo";
+const std::vector<std::string> kWebCaptureNameTrees = {"/IDS", "/URLS"};
+// The identifier of the content set a page, or a form or image XObject, was captured into.
+const std::string kContentSetId = "/ID";
+
+// What an article thread's information dictionary keeps: its title, which readers show in their
+// list of articles. Its author, subject, keywords, tools and dates go.
+const std::vector<std::string> kThreadInformationKept = {"/Title"};
+
 // What the clearing removes besides the document information's values, each rule in its own
 // line: the describing entries, each merged part's document information, the layers' creator,
-// the XFA form's XMP packet, and JPEG images' describing segments.
+// the web capture's records, the article threads' information but their titles, the XFA
+// form's XMP packet, and JPEG images' describing segments.
 pdfbridge::Stripping describing_data() {
   pdfbridge::Stripping stripping;
   stripping.entries = kDescribingEntries;
   stripping.entries.push_back(kPartInformation);
   stripping.usage_entries = {kLayerCreator};
+  stripping.entries.push_back(kWebCaptureCommands);
+  stripping.name_trees = kWebCaptureNameTrees;
+  stripping.content_set_id = kContentSetId;
+  stripping.thread_information_kept = kThreadInformationKept;
   stripping.xfa_packet = std::string(kXfaMetadataPacket);
   stripping.rewrite_xfa = remove_xmp_packet;
   stripping.rewrite_jpeg = strip_jpeg_metadata;

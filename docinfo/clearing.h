@@ -16,7 +16,9 @@ namespace py = pybind11;
 // "metadata deleted.", stamps /Author "e", then removes what only describes the document: XMP
 // metadata streams, applications' private data and pdfTeX's figure records wherever they stand,
 // each merged part's document information (every /Info but the trailer's), the layers'
-// /CreatorInfo, an XFA form's XMP packet (see remove_xmp_packet), JPEG images' EXIF, XMP, IPTC
+// /CreatorInfo, a web capture's records (/SpiderInfo, the /IDS and /URLS name trees, the content set
+// identifiers of pages and XObjects), article threads' information but their titles, an XFA form's
+// XMP packet (see remove_xmp_packet), JPEG images' EXIF, XMP, IPTC
 // and comments (pixels unchanged), pages' thumbnails, signatures
 // with their certificates and validation data (see pdfbridge::remove_signatures), the old file
 // identifier, and whatever is left unreferenced. A copy of a document that declares PDF/A,

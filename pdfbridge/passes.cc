@@ -109,18 +109,73 @@ bool strip_xfa(const Walk& walk, PyObject* objects, PyObject* xfa, const Strippi
   return false;
 }
 
+// Whether the value of `key` in the dictionary `container` is the name `name`.
+bool names(PyObject* container, const char* key, const char* name) {
+  PyObject* value = PyDict_GetItemString(container, key);
+  return value != nullptr && PyUnicode_Check(value) && PyUnicode_CompareWithASCIIString(value, name) == 0;
+}
+
+// Removes from the dictionary `container` every entry but `kept`; returns whether one went.
+bool keep_only(PyObject* container, const std::vector<py::str>& kept) {
+  auto keys = py::reinterpret_steal<py::list>(PyDict_Keys(container));
+  std::vector<py::str> gone;
+  for (py::handle key : keys) {
+    bool keep = false;
+    for (const py::str& name : kept) keep = keep || key.equal(name);
+    if (!keep) gone.push_back(py::reinterpret_borrow<py::str>(key));
+  }
+  return remove_keys(container, gone);
+}
+
 }  // namespace
 
 Stripper::Stripper(py::handle writer, const Stripping& stripping)
     : stripping_(stripping),
       objects_(writer.attr("_objects")),
       info_(object_number(writer.attr("_info_obj"))),
+      catalog_(writer.attr("root_object")),
       entries_(stripping.entries.begin(), stripping.entries.end()),
-      usage_entries_(stripping.usage_entries.begin(), stripping.usage_entries.end()) {}
+      usage_entries_(stripping.usage_entries.begin(), stripping.usage_entries.end()),
+      name_trees_(stripping.name_trees.begin(), stripping.name_trees.end()),
+      content_set_id_(stripping.content_set_id),
+      thread_information_kept_(stripping.thread_information_kept.begin(), stripping.thread_information_kept.end()) {}
+
+bool Stripper::page_or_xobject(PyObject* container) const {
+  return names(container, "/Type", "/Page") ||
+         (walk_.is_stream(container) && (names(container, "/Subtype", "/Form") || names(container, "/Subtype", "/Image")));
+}
+
+void Stripper::strip_catalog(PyObject* catalog) {
+  py::str names_key("/Names");
+  PyObject* name_dictionary = walk_.resolve(objects_.ptr(), PyDict_GetItemWithError(catalog, names_key.ptr()));
+  if (name_dictionary != nullptr && PyDict_Check(name_dictionary) && remove_keys(name_dictionary, name_trees_)) {
+    removed_ = true;
+    if (PyDict_Size(name_dictionary) == 0 && PyObject_DelItem(catalog, names_key.ptr()) != 0) {
+      throw py::error_already_set();
+    }
+  }
+  PyObject* threads = walk_.resolve(objects_.ptr(), PyDict_GetItemString(catalog, "/Threads"));
+  if (threads == nullptr || !PyList_Check(threads)) return;
+  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(threads); ++i) {
+    PyObject* thread = walk_.resolve(objects_.ptr(), PyList_GET_ITEM(threads, i));
+    if (thread == nullptr || !PyDict_Check(thread)) continue;
+    PyObject* information = walk_.resolve(objects_.ptr(), PyDict_GetItemString(thread, "/I"));
+    if (information != nullptr && PyDict_Check(information)) {
+      removed_ = keep_only(information, thread_information_kept_) || removed_;
+    }
+  }
+}
 
 void Stripper::visit(PyObject* container, long number) {
   if (number == info_ || !PyDict_Check(container)) return;
   removed_ = remove_keys(container, entries_) || removed_;
+  if (container == catalog_.ptr()) strip_catalog(container);
+  if (page_or_xobject(container)) {
+    PyObject* identifier = PyDict_GetItemWithError(container, content_set_id_.ptr());
+    if (identifier != nullptr && (PyUnicode_Check(identifier) || PyBytes_Check(identifier))) {
+      removed_ = remove_keys(container, {content_set_id_}) || removed_;
+    }
+  }
   PyObject* usage_dictionary = walk_.resolve(objects_.ptr(), PyDict_GetItemWithError(container, usage_key_.ptr()));
   if (usage_dictionary != nullptr && PyDict_Check(usage_dictionary)) {
     removed_ = remove_keys(usage_dictionary, usage_entries_) || removed_;

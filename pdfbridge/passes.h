@@ -32,6 +32,15 @@ struct Stripping {
   std::vector<std::string> entries;
   // Entries removed from the usage dictionary (/Usage) of every optional content group.
   std::vector<std::string> usage_entries;
+  // Entries removed from the catalog's name dictionary (/Names), which goes from the catalog
+  // when nothing is left in it; the other name trees stay as they are.
+  std::vector<std::string> name_trees;
+  // The entry removed from every page and form or image XObject where it holds a string (a web
+  // capture's identifier of the content set the page or XObject came from).
+  std::string content_set_id;
+  // The only entries that the information dictionary (/I) of each article thread of the
+  // catalog's /Threads keeps; the threads and their beads stay.
+  std::vector<std::string> thread_information_kept;
   // The packet removed, name and stream, from an XFA form held as an /XFA array of packet names
   // and streams; the other packets keep their order and their bytes.
   std::string xfa_packet;
@@ -44,8 +53,9 @@ struct Stripping {
 };
 
 // The removal of what a Stripping names, as a pass of a shared walk (walk_objects): each
-// container loses the entries, usage entries and XFA packet as the walk visits it, and a JPEG
-// stream gets its rewritten data. An XFA stream whose data cannot be decoded is left as it is.
+// container loses the entries, usage entries, content set identifier and XFA packet as the walk
+// visits it, the catalog its name trees and its threads' information, and a JPEG stream gets
+// its rewritten data. An XFA stream whose data cannot be decoded is left as it is.
 // The document information dictionary is left to the caller. The writer and `stripping` outlive
 // the pass.
 class Stripper {
@@ -58,12 +68,21 @@ class Stripper {
   bool removed() const { return removed_; }
 
  private:
+  // Whether `container` is a page, or a form or image XObject.
+  bool page_or_xobject(PyObject* container) const;
+  // The catalog's name trees and its threads' information, as a Stripping says.
+  void strip_catalog(PyObject* catalog);
+
   const Stripping& stripping_;
   py::list objects_;
   Walk walk_;
   long info_;
+  py::object catalog_;
   std::vector<py::str> entries_;
   std::vector<py::str> usage_entries_;
+  std::vector<py::str> name_trees_;
+  py::str content_set_id_;
+  std::vector<py::str> thread_information_kept_;
   py::str usage_key_{"/Usage"};
   py::str xfa_key_{"/XFA"};
   bool removed_ = false;

@@ -105,6 +105,50 @@ TEST_F(Passes, StripRemovesUsageEntriesOfOptionalContentOnly) {
   }
 }
 
+TEST_F(Passes, StripRemovesNameTreesContentSetIdsAndThreadInformation) {
+  const char* name_trees[] = {"/IDS 4 0 R /URLS 4 0 R /Dests << /Names [(kept) [6 0 R /Fit]] >>",
+                              "/IDS 4 0 R /URLS 4 0 R"};
+  for (const char* names : name_trees) {
+    SCOPED_TRACE(names);
+    Pdf pdf;
+    pdf.catalog_extra = std::string("/Names << ") + names + " >> /Threads [5 0 R << /I 8 0 R >>]";
+    pdf.pages = "/Kids [6 0 R] /Count 1";
+    const std::string page =
+        "<< /Type /Page /Parent 2 0 R /ID <0a0b> /Resources << /XObject << /A 9 0 R /B 10 0 R /C 11 0 R >> >> "
+        "/Annots [<< /ID (NOTAPAGE) >>] >>";
+    pdf.objects = {
+        "<< /Names [<0a0b> 7 0 R] >>",
+        "<< /I << /Title (Kept title) /Author (GONEAUTHOR) >> >>",
+        page,
+        "<< /Type /SpiderContentSet /S /SPS /T (GONETITLE) >>",
+        "<< /Title (Second title) /CreationDate (GONEDATE) >>",
+        "<< /Subtype /Form /ID (GONEFORMID) /Length 0 >>\nstream\n\nendstream",
+        "<< /Subtype /Form /ID 42 /Length 0 >>\nstream\n\nendstream",
+        "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /ID (GONEIMAGEID) "
+        "/Length 1 >>\nstream\n\x80\nendstream",
+    };
+    py::object writer = pdfbridge::clone_writer(write(pdf));
+    pdfbridge::Stripping stripping = removing({});
+    stripping.name_trees = {"/IDS", "/URLS"};
+    stripping.content_set_id = "/ID";
+    stripping.thread_information_kept = {"/Title"};
+    EXPECT_TRUE(pdfbridge::strip(writer, stripping));
+    pdfbridge::drop_unreferenced(writer);
+    const std::string bytes = written(writer);
+
+    for (const char* gone : {"/IDS", "/URLS", "GONETITLE", "GONEAUTHOR", "GONEDATE", "GONEFORMID", "GONEIMAGEID",
+                             "<0a0b>"}) {
+      EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
+    }
+    for (const char* kept : {"(Kept title)", "(Second title)", "/ID (NOTAPAGE)", "/ID 42"}) {
+      EXPECT_NE(bytes.find(kept), std::string::npos) << kept;
+    }
+    // A name dictionary left empty goes from the catalog.
+    const bool other_trees = std::string(names).find("/Dests") != std::string::npos;
+    EXPECT_EQ(writer.attr("root_object").contains("/Names"), other_trees);
+  }
+}
+
 TEST_F(Passes, StripRemovesTheXfaPacketFromAnArrayKeepingTheOthers) {
   Pdf pdf;
   pdf.catalog_extra = "/AcroForm << /Fields [] /XFA 4 0 R >>";

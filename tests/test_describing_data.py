@@ -221,6 +221,53 @@ LAYERED = pdf_bytes(
     pages=1, page_extra="/Annots [8 0 R 9 0 R]")
 LAYER_CREATORS = [b"AutoCAD 2015 of Layer Person", b"Acrobat PDFMaker 7 for Word", b"/Technical", b"/Artwork"]
 
+# A captured web page: the capture commands, the content sets by identifier and by address, a
+# content set with its source information; the page (10) and a form (8) and an image (9) in its
+# resources carry the identifier. The destinations' name tree and a link to a named destination stay.
+CONTENT_SET_ID = "0a1b2c3d4e5f60718293a4b5c6d7e8f9"
+WEB_CAPTURED = pdf_bytes(
+    catalog_extra="/SpiderInfo << /V 1.0 /C [<< /URL (http://capture.example.org/private/page.html) /L 1 /F 0 "
+                  "/P (user=CAPTURE-POST-DATA) /H (Cookie: CAPTURE-SESSION-COOKIE) >>] >> "
+                  "/Names << /IDS 4 0 R /URLS 5 0 R /Dests 6 0 R >>",
+    objects=[
+        f"<< /Names [<{CONTENT_SET_ID}> 7 0 R] >>",                                              # 4
+        b"<< /Names [(http://capture.example.org/private/page.html) 7 0 R] >>",                  # 5
+        b"<< /Names [(chapter) [10 0 R /XYZ 0 792 0]] >>",                                        # 6
+        f"<< /Type /SpiderContentSet /S /SPS /ID <{CONTENT_SET_ID}> /O [10 0 R 9 0 R] "
+        "/T (Captured Page Title) /TS (D:20121123161945Z) /CT (text/html) "
+        "/SI << /AU (file:///var/folders/0f/T/CAPTURED-TEMPORARY.txt) /TS (D:20130529203717Z) "
+        "/E (D:20140101000000Z) /H (Server: CAPTURE-HEADER) >> >>",                              # 7
+        stream(f"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /ID <{CONTENT_SET_ID}>",
+               b"0 0 1 rg 72 600 200 100 re f"),                                                 # 8
+        stream(f"/Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+               f"/ID <{CONTENT_SET_ID}>", b"\x20\xe0"),                                           # 9
+    ],
+    pages=1,
+    page_extra=f"/ID <{CONTENT_SET_ID}> /Annots [<< /Type /Annot /Subtype /Link /Rect [72 700 300 720] "
+               "/Border [0 0 0] /Dest (chapter) >>]",
+    resources_extra="/XObject << /Fm1 8 0 R /Im1 9 0 R >>")
+WEB_CAPTURE_VALUES = [b"capture.example.org", b"CAPTURE-POST-DATA", b"CAPTURE-SESSION-COOKIE",
+                      b"Captured Page Title", b"D:20121123161945Z", b"CAPTURED-TEMPORARY", b"D:20130529203717Z",
+                      b"D:20140101000000Z", b"CAPTURE-HEADER", CONTENT_SET_ID.encode()]
+
+# Two article threads whose information (one direct, one indirect) says who wrote them, when and
+# with what; their beads on the page (7).
+THREAD_INFORMATION = (b"/Author (THREAD-AUTHOR) /Subject (THREAD-SUBJECT) /Keywords (THREAD-KEYWORDS) "
+                      b"/Creator (THREAD-CREATOR) /Producer (THREAD-PRODUCER) /CreationDate (D:20010101000000Z) "
+                      b"/ModDate (D:20020202000000Z) /Department (THREAD-CUSTOM-ENTRY)")
+THREADED = pdf_bytes(
+    catalog_extra="/Threads [4 0 R 6 0 R]",
+    objects=[
+        b"<< /Type /Thread /I << /Title (First article) " + THREAD_INFORMATION + b" >> /F 5 0 R >>",  # 4
+        b"<< /Type /Bead /T 4 0 R /N 5 0 R /V 5 0 R /P 9 0 R /R [72 400 540 720] >>",             # 5
+        b"<< /Type /Thread /I 7 0 R /F 8 0 R >>",                                                   # 6
+        b"<< /Title (Second article) " + THREAD_INFORMATION.replace(b"THREAD-", b"OTHER-THREAD-") + b" >>",  # 7
+        b"<< /Type /Bead /T 6 0 R /N 8 0 R /V 8 0 R /P 9 0 R /R [72 72 540 380] >>",               # 8
+    ],
+    pages=1, page_extra="/B [5 0 R 8 0 R]")
+THREAD_VALUES = [b"THREAD-AUTHOR", b"THREAD-SUBJECT", b"THREAD-KEYWORDS", b"THREAD-CREATOR", b"THREAD-PRODUCER",
+                 b"D:20010101000000Z", b"D:20020202000000Z", b"THREAD-CUSTOM-ENTRY"]
+
 XFA_PACKETS = {
     "preamble": b'<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/">',
     "xmpmeta": b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
@@ -256,6 +303,8 @@ XFA_STREAM_FORM = pdf_bytes(
 @pytest.mark.parametrize("document, gone", [
     pytest.param(MERGED, MERGED_VALUES, id="merged-parts"),
     pytest.param(LAYERED, LAYER_CREATORS, id="layers"),
+    pytest.param(WEB_CAPTURED, WEB_CAPTURE_VALUES, id="web-capture"),
+    pytest.param(THREADED, THREAD_VALUES, id="article-threads"),
     pytest.param(xfa_array_form(XFA_PACKETS), XFA_VALUES, id="xfa-array"),
     pytest.param(XFA_STREAM_FORM, XFA_VALUES, id="xfa-stream"),
 ])
@@ -286,6 +335,39 @@ def test_layers_keep_their_names_usage_and_visibility(target, tmp_path):
     assert drawing["/Usage"] == {"/Print": {"/PrintState": "/ON"}}
     assert notes["/Usage"] == {"/View": {"/ViewState": "/OFF"}}
     assert [group.get_object()["/Name"] for group in properties["/D"]["/OFF"]] == ["Notes"]
+
+
+def test_web_capture_leaves_the_other_name_trees_links_and_forms(target, tmp_path):
+    clear(target, tmp_path, WEB_CAPTURED)
+    reader = PdfReader(tmp_path / "in_output.pdf")
+    catalog = reader.trailer["/Root"]
+    assert "/SpiderInfo" not in catalog and sorted(catalog["/Names"]) == ["/Dests"]
+    assert list(reader.named_destinations) == ["chapter"]
+    assert reader.named_destinations["chapter"].page.get_object() == reader.pages[0].get_object()
+    page = reader.pages[0]
+    (link,) = page["/Annots"]
+    assert link.get_object()["/Dest"] == "chapter"
+    form, image = (page["/Resources"]["/XObject"][name].get_object() for name in ("/Fm1", "/Im1"))
+    assert "/ID" not in page and "/ID" not in form and "/ID" not in image
+    assert (form.get_data(), image.get_data()) == (b"0 0 1 rg 72 600 200 100 re f", b"\x20\xe0")
+
+
+def test_name_dictionary_of_web_capture_trees_alone_goes(target, tmp_path):
+    document = WEB_CAPTURED.replace(b" /Dests 6 0 R", b"")
+    clear(target, tmp_path, document)
+    assert "/Names" not in PdfReader(tmp_path / "in_output.pdf").trailer["/Root"]
+
+
+def test_article_threads_keep_their_titles_and_beads(target, tmp_path):
+    clear(target, tmp_path, THREADED)
+    reader = PdfReader(tmp_path / "in_output.pdf")
+    threads = [thread.get_object() for thread in reader.trailer["/Root"]["/Threads"]]
+    assert [thread["/I"] for thread in threads] == [{"/Title": "First article"}, {"/Title": "Second article"}]
+    page = reader.pages[0]
+    beads = [bead.get_object() for bead in page["/B"]]
+    assert [thread["/F"].get_object() for thread in threads] == beads
+    assert [bead["/T"].get_object() for bead in beads] == threads
+    assert all(bead["/P"].get_object() == page.get_object() and bead["/N"].get_object() == bead for bead in beads)
 
 
 @pytest.mark.parametrize("names", [
