@@ -51,7 +51,7 @@ Unsigned SignatureRemoval::finish() {
       if (resolved != nullptr && PyDict_Check(resolved)) signatures_.insert(resolved);
     }
   }
-  for (const char* key : {"/Perms", "/DSS"}) {
+  for (const char* key : {"/Perms", "/DSS", "/Legal"}) {
     if (catalog.contains(key)) {
       catalog.attr("pop")(key);
       removed_ = true;

@@ -25,8 +25,9 @@ struct Unsigned {
 
 // The removal of every signature from the writer's document, as a pass of a shared walk
 // (walk_objects): the /V of each signature field, with its certificates, goes as the walk
-// visits the field; finish() takes the catalog's /Perms (certification and usage rights) and
-// /DSS (validation data: certificates, OCSP responses, revocation lists), and clears the
+// visits the field; finish() takes the catalog's /Perms (certification and usage rights), /DSS
+// (validation data: certificates, OCSP responses, revocation lists) and /Legal (the signer's
+// attestation of what in the document could change its appearance), and clears the
 // "signatures exist" and "append only" bits of the form's /SigFlags. The fields and their
 // widgets stay, appearance and all: a reader shows unsigned signature fields where the
 // signatures were. A document with only empty signature fields is left as it is. The writer

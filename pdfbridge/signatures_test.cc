@@ -21,7 +21,8 @@ TEST(RemoveSignatures, TakesEverySignatureAndWhatCameWithItAndKeepsTheFields) {
   Pdf pdf;
   pdf.catalog_extra =
       "/AcroForm << /Fields [4 0 R 6 0 R 12 0 R 13 0 R] /SigFlags 3 >> "
-      "/Perms << /DocMDP 5 0 R /UR3 8 0 R >> /DSS 9 0 R";
+      "/Perms << /DocMDP 5 0 R /UR3 8 0 R >> /DSS 9 0 R "
+      "/Legal << /JavaScriptActions 1 /Attestation (SIGNER-ATTESTATION) >>";
   pdf.objects = {
       // 4: a certifying signature's field, merged with its widget.
       std::string("<< /FT /Sig /T (Certification) /V 5 0 R /Type /Annot /Subtype /Widget ") +
@@ -54,7 +55,7 @@ TEST(RemoveSignatures, TakesEverySignatureAndWhatCameWithItAndKeepsTheFields) {
   pdfbridge::drop_unreferenced(writer);
   const std::string bytes = written(writer);
   for (const char* gone : {"CERTIFIER-NAME", "USAGE-RIGHTS-SIGNER", "APPROVER-NAME", "CERTIFICATE-DATA",
-                           "/Perms", "/DSS", "/DocMDP", "/Type /Sig"}) {
+                           "/Perms", "/DSS", "/DocMDP", "/Type /Sig", "/Legal", "SIGNER-ATTESTATION"}) {
     EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
   }
 
