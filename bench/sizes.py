@@ -4,8 +4,8 @@ Over the suite's fixtures (as their producers wrote them, and packed into object
 qpdf) and generated documents (pages with a content stream each, the real-world-like document,
 a one-page document of 65,564 small objects in object streams), and with --corpus over other
 PDF projects' test files (bench/corpus.py): the copy/input size ratios of the tool's copies and
-of the plain pypdf script's (bench/plain_clear.py: pypdf's own writer, which writes every
-object on its own with a table), and how many copies are within the target. Then the time and
+of pypdf's own writer (the plain script's calls, bench/plain_clear.py, which write every object
+on its own with a table), and how many copies are within the target. Then the time and
 peak memory of clearing the large generated documents, the tool against the plain script.
 
     bash bench/run.sh                                   # builds, then runs this among the rest
@@ -30,6 +30,11 @@ from pdf_writer import document  # noqa: E402
 
 FIXTURES = ROOT / "tests" / "fixtures"
 SMALL_OBJECTS = 65_564
+# pypdf's own writer on the same clone: the plain script's calls, for documents with no
+# document information too (the tool clears those; the literal calls fail on them).
+PYPDF_WRITER = ("import sys, pypdf; w = pypdf.PdfWriter(clone_from=sys.argv[1]); "
+                "[w.add_metadata({k: ''}) for k in list(w.metadata or {})]; w.add_metadata({'/Author': 'e'}); "
+                "w.write(sys.argv[1][:-len('.pdf')] + '_output.pdf')")
 
 
 def within_target(copy, original):
@@ -97,25 +102,30 @@ def percentile(ordered, fraction):
 
 
 def size_table(found):
-    """Prints the ratios per group and over all, for the tool and for pypdf's writer."""
-    writers = {"tool": [str(bench.TOOL)], "pypdf's writer": [str(bench.PYTHON), "-I", str(bench.PLAIN_CLEAR)]}
+    """Prints the ratios per group and over all, for the tool and for pypdf's writer, each over
+    the documents it copies."""
+    writers = {"tool": [str(bench.TOOL)], "pypdf's writer": [str(bench.PYTHON), "-I", "-c", PYPDF_WRITER]}
     rows = {}
     for group, path in found:
         sizes = {name: copy_size(command, path) for name, command in writers.items()}
-        if None not in sizes.values():
-            rows.setdefault(group, []).append((path.stat().st_size, sizes))
-    print("| documents | copies by | median | 90th | 99th | largest | total | within target |")
-    print("|---|---|---|---|---|---|---|---|")
-    for group, measured in [*rows.items(), ("all", [m for ms in rows.values() for m in ms])]:
+        rows.setdefault(group, []).append((path.stat().st_size, sizes))
+    print("| documents | copies by | copied | median | 90th | 99th | largest | total | within target |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    corpus_rows = [m for group, ms in rows.items() if group.startswith("corpus") for m in ms]
+    totals = [("all other projects' test files", corpus_rows)] if corpus_rows else []
+    totals.append(("all", [m for ms in rows.values() for m in ms]))
+    for group, measured in [*rows.items(), *totals]:
         for name in writers:
-            ratios = sorted(sizes[name] / original for original, sizes in measured)
-            total = sum(sizes[name] for _, sizes in measured) / sum(original for original, _ in measured)
-            within = sum(within_target(sizes[name], original) for original, sizes in measured)
-            print(f"| {group} ({len(measured)}) | {name} | {statistics.median(ratios):.3f} | "
+            copied = [(original, sizes[name]) for original, sizes in measured if sizes[name] is not None]
+            if not copied:
+                continue
+            ratios = sorted(copy / original for original, copy in copied)
+            total = sum(copy for _, copy in copied) / sum(original for original, _ in copied)
+            within = sum(within_target(copy, original) for original, copy in copied)
+            print(f"| {group} | {name} | {len(copied)} of {len(measured)} | {statistics.median(ratios):.3f} | "
                   f"{percentile(ratios, 0.9):.3f} | {percentile(ratios, 0.99):.3f} | {ratios[-1]:.3f} | "
-                  f"{total:.3f} | {within} of {len(measured)} ({100 * within / len(measured):.1f} %) |")
-    skipped = len(found) - sum(map(len, rows.values()))
-    print(f"\n{skipped} documents were refused by the tool or the plain script and are not counted.")
+                  f"{total:.3f} | {within} ({100 * within / len(copied):.1f} %) |")
+    print("\nA document a writer does not copy (damaged beyond reading, not a PDF, refused) is not counted for it.")
 
 
 def cost_table(work, runs):
