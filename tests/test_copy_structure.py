@@ -92,6 +92,21 @@ def stream_table_alone(path):
     path.write_bytes(pdf.bytes())
 
 
+def binary_palette(path):
+    """An image whose palette is a binary string of 768 bytes, in hexadecimal, which pypdf writes
+    back with an octal escape (four characters) for most bytes: a copy a little larger."""
+    palette = bytes(range(256)) * 3
+    image = stream(b"/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
+                   b"/ColorSpace [/Indexed /DeviceRGB 255 <%s>]" % palette.hex().encode(), bytes(range(256)))
+    path.write_bytes(document([
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        PAGE % (b"4 0 R", b"/XObject << /Im0 5 0 R >>"),
+        stream(b"", b"200 0 0 200 0 0 cm /Im0 Do"),
+        image,
+    ], header=b"%PDF-1.3"))
+
+
 def fixture(name, packed=False, *qpdf_arguments):
     """The real producer's fixture `name`; `packed`, as qpdf rewrites it with `qpdf_arguments`."""
     def make(path):
@@ -128,6 +143,7 @@ DOCUMENTS = [
     pytest.param(lambda path: packed_by_hand(path, ending="hybrid"), "stream", (), id="hybrid"),
     pytest.param(stream_table_alone, "stream", (), id="stream-table-alone"),
     pytest.param(lambda path: packed_by_hand(path, header=b"%PDF-1.4"), "table", (), id="pdf-1.4-packed"),
+    pytest.param(binary_palette, "table", (), id="binary-palette"),
 ]
 
 
