@@ -2,7 +2,8 @@
 never loses data.
 
 For every case: status 0 or 1 (never a signal), status 1 with the failure report, the input's
-bytes unchanged, no temporary or partial file left, and no hang (the run's time limit)."""
+bytes unchanged, no temporary or partial file left, and no hang (the run's time limit); each
+damaged document's outcome pinned, and a copy of one judged against it."""
 
 import os
 import random
@@ -15,6 +16,7 @@ import time
 import pytest
 from pypdf import PdfReader
 
+from judges import qpdf_check, rendered
 from targets import Native
 from tool import CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt
 
@@ -33,31 +35,38 @@ def startxref_to(data, value):
     return re.sub(rb"startxref\n\d+", b"startxref\n" + value, data)
 
 
+# Damaged documents, and how a listing ("x") and a clearing ("d") of each ends: None for a
+# completed run (status 0), else the kind of failure that its report ends with (status 1). Each
+# outcome is what pypdf's recovery makes of the damage: a change to it shows here.
+EMPTY, STREAM, READ = "pypdf.errors.EmptyFileError", "pypdf.errors.PdfStreamError", "pypdf.errors.PdfReadError"
 DAMAGED = {
-    "empty": b"",
-    "plain-text": b"Dear reader,\nthis is not a PDF.\n",
-    "random-bytes": random.Random(7).randbytes(4096),
-    "header-only": b"%PDF-1.7\n",
-    "truncated-quarter": GOOD[: len(GOOD) // 4],
-    "truncated-half": GOOD[: len(GOOD) // 2],
-    "truncated-before-eof": GOOD[:-8],
-    "startxref-past-end": startxref_to(GOOD, b"99999999"),
-    "startxref-zero": startxref_to(GOOD, b"0"),
-    "xref-missing": re.sub(rb"xref\n.*?trailer", b"trailer", GOOD, flags=re.S),
-    "xref-garbled": re.sub(rb"\d{10} 00000 n", b"abcdefghij 00000 n", GOOD),
-    "bit-flips-1": flipped(GOOD, 1),
-    "bit-flips-2": flipped(GOOD, 2),
-    "bit-flips-3": flipped(GOOD, 3),
-    "page-tree-contains-itself": pdf_bytes(pages=1).replace(b"/Kids [4 0 R]", b"/Kids [2 0 R 4 0 R]"),
-    "info-value-refers-to-info": pdf_bytes(info="/Title 3 0 R /Author (A)"),
-    "info-value-refers-to-itself": pdf_bytes(info="/Title 4 0 R", objects=["4 0 R"]),
-    "info-not-a-dictionary": pdf_bytes(objects=["(a string)"]).replace(b"/Info 3 0 R", b"/Info 4 0 R"),
-    "info-missing-object": pdf_bytes().replace(b"/Info 3 0 R", b"/Info 99 0 R"),
-    "huge-size": pdf_bytes().replace(b"/Size 4", b"/Size 999999999999"),
-    "stream-length-too-long": pdf_bytes(pages=1).replace(b"/Length 38", b"/Length 99999"),
-    "stream-length-too-short": pdf_bytes(pages=1).replace(b"/Length 38", b"/Length 3"),
-    "stream-length-negative": pdf_bytes(pages=1).replace(b"/Length 38", b"/Length -5"),
-    "deep-nesting": pdf_bytes(info=b"/Title " + b"[" * 5000 + b"]" * 5000),
+    "empty": (b"", EMPTY, EMPTY),
+    "plain-text": (b"Dear reader,\nthis is not a PDF.\n", STREAM, STREAM),
+    "random-bytes": (random.Random(7).randbytes(4096), STREAM, STREAM),
+    "header-only": (b"%PDF-1.7\n", STREAM, STREAM),
+    "truncated-quarter": (GOOD[: len(GOOD) // 4], STREAM, STREAM),
+    "truncated-half": (GOOD[: len(GOOD) // 2], STREAM, STREAM),
+    "truncated-before-eof": (GOOD[:-8], STREAM, STREAM),
+    "startxref-past-end": (startxref_to(GOOD, b"99999999"), None, None),
+    "startxref-zero": (startxref_to(GOOD, b"0"), None, None),
+    "xref-missing": (re.sub(rb"xref\n.*?trailer", b"trailer", GOOD, flags=re.S), None, None),
+    "xref-garbled": (re.sub(rb"\d{10} 00000 n", b"abcdefghij 00000 n", GOOD), None, None),
+    "bit-flips-1": (flipped(GOOD, 1), READ, READ),
+    "bit-flips-2": (flipped(GOOD, 2), READ, READ),
+    "bit-flips-3": (flipped(GOOD, 3), READ, READ),
+    "page-tree-contains-itself": (pdf_bytes(pages=1).replace(b"/Kids [4 0 R]", b"/Kids [2 0 R 4 0 R]"),
+                                  None, READ),
+    "info-value-refers-to-info": (pdf_bytes(info="/Title 3 0 R /Author (A)"), None, None),
+    "info-value-refers-to-itself": (pdf_bytes(info="/Title 4 0 R", objects=["4 0 R"]),
+                                    "AttributeError", "AttributeError"),
+    "info-not-a-dictionary": (pdf_bytes(objects=["(a string)"]).replace(b"/Info 3 0 R", b"/Info 4 0 R"),
+                              READ, READ),
+    "info-missing-object": (pdf_bytes().replace(b"/Info 3 0 R", b"/Info 99 0 R"), None, None),
+    "huge-size": (pdf_bytes().replace(b"/Size 4", b"/Size 999999999999"), None, None),
+    "stream-length-too-long": (pdf_bytes(pages=1).replace(b"/Length 38", b"/Length 99999"), None, None),
+    "stream-length-too-short": (pdf_bytes(pages=1).replace(b"/Length 38", b"/Length 3"), None, None),
+    "stream-length-negative": (pdf_bytes(pages=1).replace(b"/Length 38", b"/Length -5"), None, None),
+    "deep-nesting": (pdf_bytes(info=b"/Title " + b"[" * 5000 + b"]" * 5000), None, None),
 }
 
 
@@ -74,13 +83,29 @@ def unchanged_and_clean(directory, name, before, result):
 
 @pytest.mark.parametrize("reply", ["x", "d"])
 @pytest.mark.parametrize("name", DAMAGED)
-def test_damaged_document_fails_cleanly_or_works(target, tmp_path, name, reply):
-    (tmp_path / "in.pdf").write_bytes(DAMAGED[name])
+def test_damaged_document_ends_as_pinned(target, tmp_path, name, reply):
+    document, listing_ends, clearing_ends = DAMAGED[name]
+    (tmp_path / "in.pdf").write_bytes(document)
     result = target.run("in.pdf", cwd=tmp_path, input=f"{reply}\n\n", timeout=120)
-    unchanged_and_clean(tmp_path, "in.pdf", DAMAGED[name], result)
+    unchanged_and_clean(tmp_path, "in.pdf", document, result)
+    failure = listing_ends if reply == "x" else clearing_ends
+    if failure is None:
+        assert result.returncode == 0, result.stderr
+        assert result.stdout.decode().endswith(target.text(CLOSING))
+    else:
+        assert result.returncode == 1
+        last = result.stderr.decode(errors="replace").strip().splitlines()[-1]
+        assert last.split(":")[0] == failure, last
     copy = tmp_path / "in_output.pdf"
+    assert copy.exists() == (reply == "d" and failure is None)
     if copy.exists():
+        # The copy opens where its document opened, and shows what its document showed.
         assert PdfReader(copy).metadata["/Author"] == "e"
+        assert qpdf_check(copy) in (0, 3)
+        pages = len(PdfReader(copy).pages)
+        assert pages == len(PdfReader(tmp_path / "in.pdf").pages)
+        if pages:
+            assert rendered(copy) == rendered(tmp_path / "in.pdf")
 
 
 @pytest.mark.parametrize("algorithm", ["RC4-40", "RC4-128", "AES-128",
