@@ -7,7 +7,7 @@ import subprocess
 import pytest
 from pypdf import PasswordType, PdfReader
 
-from tool import DELETING, FAILURE_LINE, MISREAD, PROMPT, pdf_bytes
+from tool import CLOSING, DELETING, FAILURE_LINE, MISREAD, PROMPT, SHOWING, listing, pdf_bytes
 
 # qpdf's arguments for each protection: an empty user password, an owner password, restricted
 # permissions; then the revision and key length the copy must have (RC4 under version 4's
@@ -90,6 +90,11 @@ def test_misread_document_is_still_listed(target, tmp_path, name):
     (tmp_path / "in.pdf").write_bytes(MISREAD[name][0]())
     result = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
     assert result.returncode == 0, result.stderr
+    # The entries as pypdf reads them from the document, each on its line.
+    entries = [(k, v) for k, v in PdfReader(tmp_path / "in.pdf").metadata.items()]
+    assert entries
+    assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(
+        PROMPT + SHOWING + listing(entries) + CLOSING)
 
 
 # qpdf's arguments for documents whose user password is set and whose owner password is empty:

@@ -174,7 +174,8 @@ def test_closed_stdout_is_a_failure(target, tmp_path, reply):
                             input=f"{reply}\n\n".encode(), stderr=subprocess.PIPE, preexec_fn=lambda: os.close(1),
                             timeout=60)
     assert result.returncode == 1
-    assert b"Error" in result.stderr
+    # Nothing can be written: the runtime has no standard output, and the prompt finds none.
+    assert result.stderr.endswith(b"RuntimeError: input(): lost sys.stdout\n"), result.stderr
 
 
 @pytest.mark.posix
