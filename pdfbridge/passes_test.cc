@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -226,7 +227,8 @@ TEST_F(Passes, StripRewritesStreamsWhoseOnlyFilterIsDctDecode) {
   EXPECT_EQ(seen, (std::vector<std::string>{"JPG1", "JPG2"}));
 
   const std::string bytes = written(writer);
-  EXPECT_NE(bytes.find("/Length 13\n>>\nstream\nJPG1-stripped\nendstream"), std::string::npos);
+  // The stream's length follows its new data, whatever the layout of the dictionary.
+  EXPECT_TRUE(std::regex_search(bytes, std::regex(R"(/Length 13\s*>>\s*stream\r?\nJPG1-stripped\s*endstream)")));
   EXPECT_NE(bytes.find("stream\nJPG3\nendstream"), std::string::npos);
 }
 
