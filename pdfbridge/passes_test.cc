@@ -117,6 +117,9 @@ TEST_F(Passes, StripRemovesNameTreesContentSetIdsAndThreadInformation) {
     const std::string page =
         "<< /Type /Page /Parent 2 0 R /ID <0a0b> /Resources << /XObject << /A 9 0 R /B 10 0 R /C 11 0 R >> >> "
         "/Annots [<< /ID (NOTAPAGE) >>] >>";
+    const std::string image =
+        "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /ID (GONEIMAGEID) "
+        "/Length 1 >>\nstream\n\x80\nendstream";
     pdf.objects = {
         "<< /Names [<0a0b> 7 0 R] >>",
         "<< /I << /Title (Kept title) /Author (GONEAUTHOR) >> >>",
@@ -125,8 +128,7 @@ TEST_F(Passes, StripRemovesNameTreesContentSetIdsAndThreadInformation) {
         "<< /Title (Second title) /CreationDate (GONEDATE) >>",
         "<< /Subtype /Form /ID (GONEFORMID) /Length 0 >>\nstream\n\nendstream",
         "<< /Subtype /Form /ID 42 /Length 0 >>\nstream\n\nendstream",
-        "<< /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /ID (GONEIMAGEID) "
-        "/Length 1 >>\nstream\n\x80\nendstream",
+        image,
     };
     py::object writer = pdfbridge::clone_writer(write(pdf));
     pdfbridge::Stripping stripping = removing({});
