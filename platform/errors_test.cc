@@ -37,6 +37,7 @@ TEST(RaiseOsError, RaisesTheSubclassOfTheNumberWithTheFileAndTheText) {
   for (const OsErrorCase& c : cases) {
     try {
       platform::raise_os_error(c.error, py::str("some.pdf"), c.message);
+      ADD_FAILURE() << "nothing raised for " << c.error;
     } catch (py::error_already_set& e) {
       EXPECT_TRUE(e.matches(c.type)) << c.error;
       EXPECT_EQ(e.value().attr("errno").cast<int>(), c.error);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pybind11/pybind11.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -13,21 +14,29 @@ std::string text(const wchar_t* wide) {
   return py::reinterpret_steal<py::str>(PyUnicode_FromWideChar(wide, -1)).cast<std::string>();
 }
 
-// The test binaries sit where the tool does, so the runtime found is the one this process runs:
-// the portable runtime as its home, or the environment's interpreter as its executable.
-TEST(LocateRuntime, FindsTheRuntimeBesideTheExecutable) {
+// The test binaries sit where the tool does, beside the build tree's environment, whose path the
+// build states (PDF_DOCINFO_RUNTIME_ENVIRONMENT): the runtime found must be that one, and the
+// runtime this process started from it must take it as its prefix and nothing of the machine's.
+TEST(LocateRuntime, FindsTheBuildTreesEnvironmentBesideTheExecutable) {
+  const std::filesystem::path environment = std::filesystem::canonical(PDF_DOCINFO_RUNTIME_ENVIRONMENT);
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
   platform::locate_runtime(&config);
-  py::module_ sys = py::module_::import("sys");
-  if (config.home != nullptr) {
-    EXPECT_EQ(text(config.home), sys.attr("prefix").cast<std::string>());
-    EXPECT_EQ(config.module_search_paths_set, 1);
-  } else {
-    ASSERT_NE(config.executable, nullptr);
-    EXPECT_EQ(text(config.executable), sys.attr("executable").cast<std::string>());
-  }
+  EXPECT_EQ(config.home, nullptr);
+  ASSERT_NE(config.executable, nullptr);
+  EXPECT_EQ(text(config.executable), (environment / "bin" / "python3.11").string());
   PyConfig_Clear(&config);
+
+  py::module_ sys = py::module_::import("sys");
+  EXPECT_EQ(sys.attr("prefix").cast<std::string>(), environment.string());
+  const std::string packages = (environment / "lib" / "python3.11" / "site-packages").string();
+  bool found = false;
+  for (py::handle entry : sys.attr("path")) {
+    const auto path = entry.cast<std::string>();
+    found = found || path == packages;
+    EXPECT_EQ(path.find("dist-packages"), std::string::npos) << path;
+  }
+  EXPECT_TRUE(found) << packages;
 }
 
 }  // namespace
