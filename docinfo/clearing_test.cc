@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pdfbridge/document.h"
-#include "pdfbridge/info.h"
 #include "testing/support.h"
 
 namespace {
@@ -15,14 +13,12 @@ using testing_support::py_path;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 
-// The copy's entries as "key=value" texts, read back with pypdf.
+// The copy's entries as "key=value" texts, read back by pypdf itself (not through the bridge
+// whose clearing is under test).
 std::vector<std::string> entries_of(const std::filesystem::path& path) {
-  py::object info = pdfbridge::document_info(pdfbridge::open_reader(py_path(path)));
+  py::object info = py::module_::import("pypdf").attr("PdfReader")(py_path(path)).attr("metadata");
   std::vector<std::string> out;
-  for (py::handle k : pdfbridge::info_keys(info)) {
-    out.push_back(py::str(k).cast<std::string>() + "=" +
-                  py::str(pdfbridge::info_value(info, k)).cast<std::string>());
-  }
+  for (auto [k, v] : py::dict(info)) out.push_back(py::str(k).cast<std::string>() + "=" + py::str(v).cast<std::string>());
   return out;
 }
 

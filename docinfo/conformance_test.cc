@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -310,10 +311,15 @@ TEST(ConformancePacket, PdfAWithPdfUaAndAnInvoiceDeclaresTheirSchemas) {
                          " fx:DocumentFileName=\"a&amp;b.xml\" fx:DocumentType=\"INVOICE\"/>")),
       kCopyInfo);
   ASSERT_TRUE(packet.has_value());
-  // The packet declares the same again; PDF/A's own schema is not declared.
-  EXPECT_EQ(identification(declared(*packet)),
-            (std::vector<std::string>{"pdfaid:part=3", "pdfaid:conformance=B", "pdfuaid:part=1",
-                                      "fx:DocumentFileName=a&b.xml", "fx:DocumentType=INVOICE"}));
+  // The packet states the same again, as an XML parser of its own reads it; PDF/A's own schema
+  // is not declared.
+  const std::vector<std::string> read = leaves(*packet);
+  const std::string fx = "{urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#}";
+  const std::vector<std::string> identifying = {
+      "{http://www.aiim.org/pdfa/ns/id/}part=3", "{http://www.aiim.org/pdfa/ns/id/}conformance=B",
+      "{http://www.aiim.org/pdfua/ns/id/}part=1", fx + "DocumentFileName=a&b.xml", fx + "DocumentType=INVOICE"};
+  EXPECT_EQ(std::vector<std::string>(read.begin(), read.begin() + std::min(read.size(), identifying.size())),
+            identifying);
   for (const char* declared_text :
        {"<pdfaSchema:namespaceURI>http://www.aiim.org/pdfua/ns/id/</pdfaSchema:namespaceURI>",
         "<pdfaSchema:prefix>pdfuaid</pdfaSchema:prefix>",

@@ -11,7 +11,7 @@ from pypdf import PdfReader
 import verapdf
 from judges import (CONFORMING, FACTUR_X, FIXTURES, INVOICE_IDENTIFICATION, attachment, catalog_xmp,
                     describing_statements, identification, residues)
-from tool import CLOSING, DELETING, PROMPT, SHOWING, pdf_bytes
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 
 
 # The conforming fixtures of PDF/A-2, PDF/A-3 and PDF/UA, which allow object streams, packed
@@ -19,6 +19,8 @@ from tool import CLOSING, DELETING, PROMPT, SHOWING, pdf_bytes
 PACKED = {"packed-" + name: flavours for name, flavours in CONFORMING.items()
           if "1a" not in flavours and not name.startswith("signed-")}
 EVERY = {**CONFORMING, **PACKED}
+# What a PDF/A-1 copy leaves out of its document information: the dates, which have no valid twin.
+PDFA1_DATES = ("/CreationDate", "/ModDate")
 
 
 @pytest.fixture(scope="module")
@@ -71,9 +73,13 @@ def test_pdfa1_copy_leaves_out_its_dates(target, cleared):
     assert "/CreationDate" in PdfReader(directory / "libreoffice-pdfa-1a.pdf").metadata
     result = target.run("libreoffice-pdfa-1a.pdf", cwd=directory, input="d\n\n")
     assert result.returncode == 0, result.stderr
+    # The document's entries, as pypdf reads them, emptied in their order, but the dates.
+    names = [k for k in PdfReader(directory / "libreoffice-pdfa-1a.pdf").metadata if k not in PDFA1_DATES]
+    entries = [(k, "e" if k == "/Author" else "") for k in names] + ([] if "/Author" in names else [("/Author", "e")])
+    assert len(entries) > 1
     assert result.stdout.decode() == (
         target.echo(directory / "libreoffice-pdfa-1a.pdf") + target.text(PROMPT + DELETING + SHOWING
-        + "/Title : \n/Author : e\n/Keywords : \n/Creator : \n/Producer : \n" + CLOSING))
+        + listing(entries) + CLOSING))
 
 
 def xmp_stream(packet):
