@@ -130,6 +130,9 @@ def test_installed_tool_waits_after_a_failure_in_a_window_of_its_own(installed, 
 
 
 def test_uninstall_removes_every_file_and_shortcut(installed):
+    # What is there before, read the way the checks below read it.
+    assert "pdf-docinfo" in installed.programs()
+    assert installed.tool.exists()
     # Last: the module's installation goes.
     result = installed.msiexec("/x", MSI)
     assert result.returncode == 0, result.stderr
@@ -139,3 +142,7 @@ def test_uninstall_removes_every_file_and_shortcut(installed):
     registry = subprocess.run(["wine", "reg", "query", "HKCU\\Software\\pdf-docinfo"], env=installed.env,
                               capture_output=True, timeout=120)
     assert registry.returncode != 0
+    assert b"Unable to find the specified registry key" in registry.stdout + registry.stderr, registry
+    # And a key that is there is found the same way.
+    assert subprocess.run(["wine", "reg", "query", "HKCU\\Software\\Wine"], env=installed.env,
+                          capture_output=True, timeout=120).returncode == 0

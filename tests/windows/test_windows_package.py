@@ -8,7 +8,7 @@ import zipfile
 import pytest
 
 from components import LIBRARIES, carried, packages, pe_imports, unlicensed
-from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
+from tool import CLOSING, DELETING, NO_ARGUMENT, PROMPT, SHOWING, listing, pdf_bytes
 from wine import BUILD, FOLDER, TOOL, crlf, echo, run, start_wine, stop_wine, wine_env
 
 NEVER_SHIPPED = ("tkinter", "tcl", "tk86", "idlelib", "test/", "tests/", "pip/", "ensurepip",
@@ -53,10 +53,15 @@ def test_folder_without_the_vc_runtime_does_not_start(tmp_path):
     # Windows without the VC++ runtime has none to fall back to; neither has this Wine set-up.
     folder = tmp_path / "pdf-docinfo"
     shutil.copytree(FOLDER, folder)
+    # The copied folder starts, with the runtime in it.
+    assert run(tool=folder / "pdf-docinfo.exe").stdout == crlf(NO_ARGUMENT).encode()
     (folder / "vcruntime140.dll").unlink()
-    result = run(tool=folder / "pdf-docinfo.exe")
+    result = subprocess.run(["wine", folder / "pdf-docinfo.exe"], env=wine_env(WINEDEBUG="err+module"),
+                            stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     assert result.returncode != 0
     assert result.stdout == b""
+    # The loader says why: the DLL that python311.dll needs.
+    assert b"Library VCRUNTIME140.dll (which is needed by" in result.stderr, result.stderr
 
 
 @pytest.fixture(scope="module")
