@@ -202,22 +202,60 @@ def test_broken_pipe_is_a_failure_and_the_copy_is_still_whole(target, tmp_path):
     assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
 
 
+def stopped(pid):
+    """Waits until the process `pid` is stopped (or gone)."""
+    while True:
+        try:
+            state = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
+        except FileNotFoundError:
+            return
+        if state in "TtZX":
+            return
+        time.sleep(0.0005)
+
+
+def stopped_while_writing(child, directory, deadline):
+    """Runs `child` a millisecond at a time, stopped in between, until it is stopped while its
+    temporary copy exists: seen while the tool cannot move, so no timing decides it. Returns
+    False when the tool ends, or its copy is in place, before such a moment was seen."""
+    os.kill(child.pid, signal.SIGSTOP)
+    stopped(child.pid)
+    while time.monotonic() < deadline:
+        if any(n.startswith(".pdf-docinfo-") for n in os.listdir(directory)):
+            return True
+        if child.poll() is not None or (directory / "in_output.pdf").read_bytes() != b"an earlier copy":
+            return False
+        os.kill(child.pid, signal.SIGCONT)
+        time.sleep(0.001)
+        os.kill(child.pid, signal.SIGSTOP)
+        stopped(child.pid)
+    raise AssertionError("no temporary file seen")
+
+
 @pytest.mark.posix
 @pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGHUP])
 def test_termination_while_writing_leaves_no_partial_or_temporary_file(target, tmp_path, signum):
-    document = pdf_bytes(pages=6000)
-    (tmp_path / "in.pdf").write_bytes(document)
-    (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
-    replies = tmp_path.parent / f"{tmp_path.name}-replies"
-    replies.write_bytes(b"d\n\n")
-    with open(replies, "rb") as stdin:
-        child = subprocess.Popen(target.command([b"in.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
-                                 stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    deadline = time.monotonic() + 60
-    while not any(n.startswith(".pdf-docinfo-") for n in os.listdir(tmp_path)):
-        assert child.poll() is None and time.monotonic() < deadline, "no temporary file seen"
-        time.sleep(0.002)
+    # A document whose copy takes some time to write; should one step of the tool ever write it
+    # whole, a larger one is tried.
+    for pages in (6000, 24000, 96000):
+        document = pdf_bytes(pages=pages)
+        (tmp_path / "in.pdf").write_bytes(document)
+        (tmp_path / "in_output.pdf").write_bytes(b"an earlier copy")
+        for made in set(os.listdir(tmp_path)) - {"in.pdf", "in_output.pdf"}:
+            os.unlink(tmp_path / made)
+        replies = tmp_path.parent / f"{tmp_path.name}-replies"
+        replies.write_bytes(b"d\n\n")
+        with open(replies, "rb") as stdin:
+            child = subprocess.Popen(target.command([b"in.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
+                                     stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if stopped_while_writing(child, tmp_path, time.monotonic() + 120):
+            break
+        os.kill(child.pid, signal.SIGCONT)
+        child.communicate(timeout=60)
+    else:
+        raise AssertionError("the copy was always written whole in one step")
     child.send_signal(signum)
+    os.kill(child.pid, signal.SIGCONT)
     _, stderr = child.communicate(timeout=60)
     assert child.returncode == 1, stderr
     assert f"terminated by signal {int(signum)}".encode() in stderr

@@ -12,7 +12,7 @@ import pexpect
 import pytest
 
 from targets import Native
-from tool import CLOSING, DELETING, PROMPT, SHOWING, TOOL, echo, pdf_bytes, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, TOOL, echo, lasting_document, pdf_bytes, run
 
 
 def spawn(tmp_path, *args, through_shell=True, target=Native(), **env):
@@ -117,10 +117,9 @@ def screen_lines(raw):
 
 @pytest.fixture(scope="module")
 def long_document(tmp_path_factory):
-    """A document whose clearing takes a few seconds."""
-    path = tmp_path_factory.mktemp("long") / "long.pdf"
-    path.write_bytes(pdf_bytes(pages=12000))
-    return path
+    """A document whose clearing takes three seconds at least on this machine: the sign shows
+    after one."""
+    return lasting_document(tmp_path_factory.mktemp("long"), 3.0, run)
 
 
 def test_long_clearing_shows_a_working_sign_and_leaves_only_the_dialogue(long_document):

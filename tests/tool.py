@@ -95,6 +95,24 @@ def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1
     return document(bodies, header.encode(), trailer)
 
 
+def lasting_document(directory, seconds, run_tool, probe_pages=2000):
+    """Writes long.pdf into `directory`: a document of pdf_bytes pages whose clearing takes at
+    least `seconds` on this machine, sized from the time a clearing of `probe_pages` pages takes
+    here through `run_tool(name, cwd, input)` (the build's own runner), at least 12,000 pages.
+    So a test that needs a long clearing holds on a faster machine as on a slower one."""
+    probe = directory / "probe.pdf"
+    probe.write_bytes(pdf_bytes(pages=probe_pages))
+    start = time.monotonic()
+    result = run_tool("probe.pdf", cwd=directory, input="d\n\n")
+    spent = time.monotonic() - start
+    assert result.returncode == 0, result.stderr
+    for made in (probe, directory / "probe_output.pdf"):
+        made.unlink()
+    pages = max(12000, int(probe_pages * seconds / spent) + 1)
+    (directory / "long.pdf").write_bytes(pdf_bytes(pages=pages))
+    return directory / "long.pdf"
+
+
 def encrypted_pdf_bytes(algorithm, user_password=""):
     """A one-page document with a /Title, encrypted by pypdf with `algorithm` (RC4-40, RC4-128,
     AES-128, AES-256) and the owner password "owner"."""

@@ -6,7 +6,7 @@ import shutil
 import pexpect
 import pytest
 
-from tool import CLOSING, pdf_bytes
+from tool import CLOSING, lasting_document, pdf_bytes
 from wine import FOLDER, run, wine_env, windows_path
 
 
@@ -77,7 +77,8 @@ def test_console_shows_japanese_through_the_wide_console_api(tmp_path):
 
 
 def test_long_clearing_shows_a_working_sign_in_the_console(tmp_path):
-    (tmp_path / "long.pdf").write_bytes(pdf_bytes(pages=12000))
+    # Three seconds at least under this Wine: the sign shows after one.
+    lasting_document(tmp_path, 3.0, run)
     child = console(tmp_path, windows_path(FOLDER / "pdf-docinfo.exe"), "long.pdf")
     child.expect_exact("display metadata):")
     child.send("d\r")
