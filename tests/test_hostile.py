@@ -18,7 +18,8 @@ from pypdf import PdfReader
 
 from judges import qpdf_check, rendered
 from targets import Native
-from tool import CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt
+from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt,
+                  stopped_while_writing)
 
 GOOD = pdf_bytes(pages=2)
 
@@ -202,36 +203,6 @@ def test_broken_pipe_is_a_failure_and_the_copy_is_still_whole(target, tmp_path):
     assert sorted(os.listdir(tmp_path)) == ["in.pdf", "in_output.pdf"]
 
 
-def stopped(pid):
-    """Waits until the process `pid` is stopped (or gone)."""
-    while True:
-        try:
-            state = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0]
-        except FileNotFoundError:
-            return
-        if state in "TtZX":
-            return
-        time.sleep(0.0005)
-
-
-def stopped_while_writing(child, directory, deadline):
-    """Runs `child` a millisecond at a time, stopped in between, until it is stopped while its
-    temporary copy exists: seen while the tool cannot move, so no timing decides it. Returns
-    False when the tool ends, or its copy is in place, before such a moment was seen."""
-    os.kill(child.pid, signal.SIGSTOP)
-    stopped(child.pid)
-    while time.monotonic() < deadline:
-        if any(n.startswith(".pdf-docinfo-") for n in os.listdir(directory)):
-            return True
-        if child.poll() is not None or (directory / "in_output.pdf").read_bytes() != b"an earlier copy":
-            return False
-        os.kill(child.pid, signal.SIGCONT)
-        time.sleep(0.001)
-        os.kill(child.pid, signal.SIGSTOP)
-        stopped(child.pid)
-    raise AssertionError("no temporary file seen")
-
-
 @pytest.mark.posix
 @pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGHUP])
 def test_termination_while_writing_leaves_no_partial_or_temporary_file(target, tmp_path, signum):
@@ -248,7 +219,7 @@ def test_termination_while_writing_leaves_no_partial_or_temporary_file(target, t
         with open(replies, "rb") as stdin:
             child = subprocess.Popen(target.command([b"in.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
                                      stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        if stopped_while_writing(child, tmp_path, time.monotonic() + 120):
+        if stopped_while_writing(child.pid, lambda: child.poll() is None, tmp_path / "in_output.pdf"):
             break
         os.kill(child.pid, signal.SIGCONT)
         child.communicate(timeout=60)

@@ -113,6 +113,43 @@ def lasting_document(directory, seconds, run_tool, probe_pages=2000):
     return directory / "long.pdf"
 
 
+def stopped(pid):
+    """Waits until the process `pid` is stopped, or gone."""
+    while True:
+        try:
+            with open(f"/proc/{pid}/stat") as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+        except FileNotFoundError:
+            return
+        if state in "TtZX":
+            return
+        time.sleep(0.0005)
+
+
+def stopped_while_writing(pid, alive, copy, timeout=120, between=None):
+    """Runs the process `pid` (the tool, or Wine running it) a millisecond at a time, stopped
+    in between, until it is stopped while a temporary copy stands beside `copy` (which holds
+    "an earlier copy" until the tool replaces it): seen while the tool cannot move, so no timing
+    decides it. `alive()` says whether the process still runs; `between()`, if given, runs at
+    each stop (to read what the tool wrote to a terminal). Returns True, stopped; False when
+    the tool ended, or its copy was in place, before such a moment was seen."""
+    deadline = time.monotonic() + timeout
+    os.kill(pid, signal.SIGSTOP)
+    stopped(pid)
+    while time.monotonic() < deadline:
+        if any(n.startswith(".pdf-docinfo-") for n in os.listdir(copy.parent)):
+            return True
+        if not alive() or copy.read_bytes() != b"an earlier copy":
+            return False
+        if between:
+            between()
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(0.001)
+        os.kill(pid, signal.SIGSTOP)
+        stopped(pid)
+    raise AssertionError("no temporary file seen")
+
+
 def encrypted_pdf_bytes(algorithm, user_password=""):
     """A one-page document with a /Title, encrypted by pypdf with `algorithm` (RC4-40, RC4-128,
     AES-128, AES-256) and the owner password "owner"."""

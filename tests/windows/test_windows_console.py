@@ -1,12 +1,15 @@
 """The Windows build in a console window of Wine's: the pause after a failure where the window
-is its own, Japanese through the wide console API, and the sign of work on a long clearing."""
+is its own, Japanese through the wide console API, the sign of work on a long clearing, and
+Ctrl+C while the copy is written."""
 
+import os
 import shutil
+import signal
 
 import pexpect
 import pytest
 
-from tool import CLOSING, lasting_document, pdf_bytes
+from tool import CLOSING, lasting_document, pdf_bytes, stopped_while_writing
 from wine import FOLDER, run, wine_env, windows_path
 
 
@@ -90,3 +93,30 @@ def test_long_clearing_shows_a_working_sign_in_the_console(tmp_path):
     assert child.exitstatus == 0
     piped = run("long.pdf", cwd=tmp_path, input="d\n\n")
     assert (piped.returncode, piped.stderr) == (0, b"")
+
+
+def test_ctrl_c_while_the_copy_is_written_leaves_the_earlier_copy_and_no_partial_file(tmp_path):
+    document = lasting_document(tmp_path, 3.0, run).read_bytes()
+    copy = tmp_path / "long_output.pdf"
+    copy.write_bytes(b"an earlier copy")
+    child = console(tmp_path, windows_path(FOLDER / "pdf-docinfo.exe"), "long.pdf")
+    child.expect_exact("display metadata):")
+    child.send("d\r")
+
+    def read_the_console():
+        try:
+            child.read_nonblocking(65536, timeout=0)
+        except pexpect.TIMEOUT:
+            pass
+    # Wine runs the tool in this process: stopped while the temporary copy stands, it is
+    # interrupted as a user at the console would.
+    assert stopped_while_writing(child.pid, child.isalive, copy, between=read_the_console)
+    child.sendintr()
+    os.kill(child.pid, signal.SIGCONT)
+    child.expect_exact("KeyboardInterrupt", timeout=120)
+    child.expect(pexpect.EOF, timeout=60)
+    child.close()
+    assert child.exitstatus == 1
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["long.pdf", "long_output.pdf"]
+    assert copy.read_bytes() == b"an earlier copy"
+    assert (tmp_path / "long.pdf").read_bytes() == document
