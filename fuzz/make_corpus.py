@@ -45,6 +45,8 @@ CORPORA = {
         "utf-32-le-mark": b"\xff\xfe\0\0" + PACKET.encode("utf-32-le"),
         "utf-32-be": PACKET.encode("utf-32-be"),
         "utf-16-surrogates": "<a>\U0001f600</a>".encode("utf-16-le"),
+        "utf-8-past-u10ffff": b"<a>\xf7\xbb\xba\xbf</a>",
+        "utf-8-overlong-and-surrogate": b"<a>\xc0\xaf\xed\xa0\x80</a>",
     },
     "xml_escaped_fuzzer": {
         "specials": b"a&b<c>d\"e'f",
