@@ -20,7 +20,8 @@ namespace {
 // invalid or incomplete, or a character that `to` cannot hold.
 std::optional<std::string> converted(std::string_view bytes, const char* from, const char* to) {
   iconv_t converter = iconv_open(to, from);
-  FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1));
+  // iconv's own value for a failure.
+  FUZZ_CHECK(converter != reinterpret_cast<iconv_t>(-1));  // NOLINT(performance-no-int-to-ptr)
   std::string out(bytes.size() * 4 + 8, '\0');
   char* in = const_cast<char*>(bytes.data());
   size_t in_left = bytes.size();
