@@ -26,7 +26,7 @@ sys.path.insert(0, str(ROOT / "tests"))
 import bench  # noqa: E402
 import corpus  # noqa: E402
 import realistic  # noqa: E402
-from pdf_writer import document  # noqa: E402
+from tool import packed_by_qpdf, tagged_bytes  # noqa: E402
 
 FIXTURES = ROOT / "tests" / "fixtures"
 SMALL_OBJECTS = 65_564
@@ -43,24 +43,14 @@ def within_target(copy, original):
     return copy <= max(1.10 * original, original + 4096)
 
 
-def many_small_objects(path, count=SMALL_OBJECTS):
-    """One page tagged by `count` structure elements (less the catalog, page tree, page,
-    content, information and structure root), in object streams by qpdf."""
-    if path.exists():
-        return path
-    elements = count - 6
-    kids = b" ".join(b"%d 0 R" % (7 + i) for i in range(elements))
-    bodies = [b"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 6 0 R /MarkInfo << /Marked true >> >>",
-              b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-              b"<< /Title (Many small objects) /Author (Someone) >>",
-              b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>",
-              b"<< /Length 5 >>\nstream\nBT ET\nendstream",
-              b"<< /Type /StructTreeRoot /K [%s] >>" % kids]
-    bodies += [b"<< /Type /StructElem /S /Span /P 6 0 R /Pg 4 0 R /Alt (element %d) >>" % i for i in range(elements)]
-    plain = path.with_suffix(".plain")
-    plain.write_bytes(document(bodies, header=b"%PDF-1.7", trailer=b"/Root 1 0 R /Info 3 0 R"))
-    subprocess.run(["qpdf", "--object-streams=generate", plain, path], check=True)
-    plain.unlink()
+def many_small_objects(path):
+    """One page of SMALL_OBJECTS objects, nearly all of them small structure elements, in object
+    streams by qpdf; made once."""
+    if not path.exists():
+        plain = path.with_suffix(".plain")
+        plain.write_bytes(tagged_bytes(SMALL_OBJECTS))
+        packed_by_qpdf(plain, path)
+        plain.unlink()
     return path
 
 
@@ -71,7 +61,7 @@ def documents(work, with_corpus):
         found.append(("fixtures", fixture))
         packed = work / f"packed-{fixture.name}"
         if not packed.exists():
-            subprocess.run(["qpdf", "--object-streams=generate", fixture, packed], check=True)
+            packed_by_qpdf(fixture, packed)
         found.append(("fixtures packed by qpdf", packed))
     for pages in (100, 1000, 4000):
         found.append(("generated", bench.pages_document(pages)))

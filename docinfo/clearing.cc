@@ -62,8 +62,8 @@ pdfbridge::Stripping describing_data() {
   pdfbridge::Stripping stripping;
   stripping.entries = kDescribingEntries;
   stripping.entries.push_back(kPartInformation);
-  stripping.usage_entries = {kLayerCreator};
   stripping.entries.push_back(kWebCaptureCommands);
+  stripping.usage_entries = {kLayerCreator};
   stripping.name_trees = kWebCaptureNameTrees;
   stripping.content_set_id = kContentSetId;
   stripping.thread_information_kept = kThreadInformationKept;

@@ -20,9 +20,7 @@ bool uses_object_streams(py::handle reader) {
   PyObject* key = nullptr;
   PyObject* object = nullptr;
   while (PyDict_Next(resolved.ptr(), &position, &key, &object)) {
-    if (!walk.is_stream(object)) continue;
-    PyObject* type = PyDict_GetItemString(object, "/Type");
-    if (type != nullptr && PyUnicode_Check(type) && PyUnicode_CompareWithASCIIString(type, "/XRef") == 0) return true;
+    if (walk.is_stream(object) && holds_name(object, "/Type", "/XRef")) return true;
   }
   return false;
 }
@@ -107,7 +105,7 @@ class PackedWriter {
       if (packable(object)) {
         pack(number, object);
       } else {
-        write_object(number, object, !encryption_.is_none() && !object.is(encrypt_entry_));
+        write_object(number, object);
       }
     }
     write_object_stream();
@@ -126,11 +124,13 @@ class PackedWriter {
     return encryption_.is_none() || !object.is(root_);
   }
 
-  // Writes `object` on its own as object `number`, encrypted with its number's key when asked.
-  void write_object(long number, py::handle object, bool encrypt) {
+  // Writes `object` on its own as object `number`; in an encrypted document, encrypted with its
+  // number's key, but for the encryption dictionary itself.
+  void write_object(long number, py::handle object) {
     if (static_cast<size_t>(number) >= entries_.size()) entries_.resize(static_cast<size_t>(number) + 1);
     entries_[static_cast<size_t>(number)] = {1, offset(), 0};
     write_(py::bytes(std::to_string(number) + " 0 obj\n"));
+    const bool encrypt = !encryption_.is_none() && !object.is(encrypt_entry_);
     py::object written = encrypt ? encryption_.attr("encrypt_object")(object, number, 0)
                                  : py::reinterpret_borrow<py::object>(object);
     written.attr("write_to_stream")(file_);
@@ -164,7 +164,7 @@ class PackedWriter {
     stream[name("/First")] = number(first);
     stream[name("/Filter")] = name("/FlateDecode");
     stream.attr("set_data")(compress_(py::bytes(data), kFlateLevel));
-    write_object(stream_number, stream, !encryption_.is_none());
+    write_object(stream_number, stream);
     packed_.clear();
     buffer_ = py::object();
   }

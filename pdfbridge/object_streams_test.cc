@@ -24,9 +24,9 @@ class ObjectStreams : public testing_support::PdfFileTest {
   py::object read(const std::string& bytes) { return pdfbridge::read_document(py_path(dir_.write("in.pdf", bytes))); }
 };
 
-// A one-page document, objects 1 to 4 (catalog, pages, page, content), then `more`: written
-// with an object stream holding the page tree, page and information dictionary (5, 6), and
-// ended by `ending`: "table", "stream" or "hybrid".
+// A one-page document: the catalog (1) and the content (4) on their own, the page tree, the
+// page and the information dictionary (2, 3, 6) in an object stream (5), ended by a
+// cross-reference stream (7), or as a hybrid file when `ending` is "hybrid".
 std::string with_object_stream(const std::string& ending) {
   py::module_ w = pdf_writer();
   py::object pdf = w.attr("PdfFile")(py::bytes("%PDF-1.5"));

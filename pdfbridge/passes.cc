@@ -109,12 +109,6 @@ bool strip_xfa(const Walk& walk, PyObject* objects, PyObject* xfa, const Strippi
   return false;
 }
 
-// Whether the value of `key` in the dictionary `container` is the name `name`.
-bool names(PyObject* container, const char* key, const char* name) {
-  PyObject* value = PyDict_GetItemString(container, key);
-  return value != nullptr && PyUnicode_Check(value) && PyUnicode_CompareWithASCIIString(value, name) == 0;
-}
-
 // Removes from the dictionary `container` every entry but `kept`; returns whether one went.
 bool keep_only(PyObject* container, const std::vector<py::str>& kept) {
   auto keys = py::reinterpret_steal<py::list>(PyDict_Keys(container));
@@ -141,8 +135,9 @@ Stripper::Stripper(py::handle writer, const Stripping& stripping)
       thread_information_kept_(stripping.thread_information_kept.begin(), stripping.thread_information_kept.end()) {}
 
 bool Stripper::page_or_xobject(PyObject* container) const {
-  return names(container, "/Type", "/Page") ||
-         (walk_.is_stream(container) && (names(container, "/Subtype", "/Form") || names(container, "/Subtype", "/Image")));
+  return holds_name(container, "/Type", "/Page") ||
+         (walk_.is_stream(container) &&
+          (holds_name(container, "/Subtype", "/Form") || holds_name(container, "/Subtype", "/Image")));
 }
 
 void Stripper::strip_catalog(PyObject* catalog) {

@@ -17,6 +17,12 @@ inline long object_number(py::handle reference) {
   return reference.is_none() ? 0 : reference.attr("idnum").cast<long>();
 }
 
+// Whether the entry `key` of the dictionary `dictionary` is the name (or text) `name`.
+inline bool holds_name(PyObject* dictionary, const char* key, const char* name) {
+  PyObject* value = PyDict_GetItemString(dictionary, key);
+  return value != nullptr && PyUnicode_Check(value) && PyUnicode_CompareWithASCIIString(value, name) == 0;
+}
+
 // A walk over the values held directly inside the writer's objects: every dictionary and array
 // that is not an object of its own, at any depth, without recursion (documents may nest
 // thousands deep). The objects stay alive in the writer while the walk holds them borrowed.

@@ -30,6 +30,10 @@ CONFORMING = {
     "signed-certified.pdf": ["2b"],
 }
 
+# What a PDF/A-1 copy leaves out of its document information: the dates, which have no valid
+# XMP twin once emptied.
+PDFA1_DATES = ("/CreationDate", "/ModDate")
+
 # Signed documents and how many signatures each has.
 SIGNED = {
     "signed-approval.pdf": 1,

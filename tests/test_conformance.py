@@ -3,15 +3,14 @@ copies that veraPDF passes, whose XMP holds only identification; a Factur-X invo
 still names its invoice."""
 
 import shutil
-import subprocess
 
 import pytest
 from pypdf import PdfReader
 
 import verapdf
-from judges import (CONFORMING, FACTUR_X, FIXTURES, INVOICE_IDENTIFICATION, attachment, catalog_xmp,
+from judges import (CONFORMING, FACTUR_X, FIXTURES, INVOICE_IDENTIFICATION, PDFA1_DATES, attachment, catalog_xmp,
                     describing_statements, identification, residues)
-from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, packed_by_qpdf, pdf_bytes
 
 
 # The conforming fixtures of PDF/A-2, PDF/A-3 and PDF/UA, which allow object streams, packed
@@ -19,8 +18,6 @@ from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 PACKED = {"packed-" + name: flavours for name, flavours in CONFORMING.items()
           if "1a" not in flavours and not name.startswith("signed-")}
 EVERY = {**CONFORMING, **PACKED}
-# What a PDF/A-1 copy leaves out of its document information: the dates, which have no valid twin.
-PDFA1_DATES = ("/CreationDate", "/ModDate")
 
 
 @pytest.fixture(scope="module")
@@ -30,9 +27,7 @@ def cleared(target, tmp_path_factory):
     directory = tmp_path_factory.mktemp("conforming")
     for name in EVERY:
         if name in PACKED:
-            # As PDF/A asks: an end of line before every "endstream".
-            subprocess.run(["qpdf", "--object-streams=generate", "--newline-before-endstream",
-                            FIXTURES / name[len("packed-"):], directory / name], check=True)
+            packed_by_qpdf(FIXTURES / name[len("packed-"):], directory / name)
         else:
             shutil.copy(FIXTURES / name, directory / name)
         result = target.run(name, cwd=directory, input="d\n\n")

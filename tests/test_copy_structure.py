@@ -4,24 +4,17 @@ where it had one; the document's header; no larger than the document but for a l
 copy is judged by the tools of the world (judges.assert_faithful_copy)."""
 
 import shutil
-import subprocess
 
 import pytest
 from PIL import ImageCms
 
-from judges import FIXTURES, assert_faithful_copy, cross_reference_form, plain
+from judges import FIXTURES, PDFA1_DATES, assert_faithful_copy, cross_reference_form, plain
 from pdf_writer import PdfFile, document, object_stream, stream
+from tool import packed_by_qpdf, tagged_bytes
 
 PAGE = b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents %s /Resources << %s >> >>"
 # Draws a square in the colour space CS0 of the page's resources.
 SQUARE = b"/CS0 cs 0.2 0.6 0.4 sc 20 20 160 160 re f"
-
-
-def packed_by_qpdf(source, out, *arguments):
-    """`source` rewritten by qpdf with `arguments`, as a producer of PDF 1.5 writes: objects in
-    object streams."""
-    subprocess.run(["qpdf", "--object-streams=generate", "--newline-before-endstream", *arguments, source, out],
-                   check=True)
 
 
 def reached_twice(path):
@@ -46,16 +39,7 @@ def reached_twice(path):
 def many_small_objects(path):
     """One page tagged by 3,000 structure elements, packed by qpdf: a copy that wrote each on
     its own was nine times its document."""
-    count = 3000
-    kids = b" ".join(b"%d 0 R" % (7 + i) for i in range(count))
-    bodies = [b"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 6 0 R /MarkInfo << /Marked true >> >>",
-              b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
-              b"<< /Title (Many) /Author (Someone) >>",
-              PAGE % (b"5 0 R", b"/ColorSpace << /CS0 /DeviceRGB >>"),
-              stream(b"", SQUARE),
-              b"<< /Type /StructTreeRoot /K [%s] >>" % kids]
-    bodies += [b"<< /Type /StructElem /S /Span /P 6 0 R /Pg 4 0 R /Alt (element %d) >>" % i for i in range(count)]
-    path.with_suffix(".plain").write_bytes(document(bodies, header=b"%PDF-1.7", trailer=b"/Root 1 0 R /Info 3 0 R"))
+    path.with_suffix(".plain").write_bytes(tagged_bytes(3006))
     packed_by_qpdf(path.with_suffix(".plain"), path)
     path.with_suffix(".plain").unlink()
 
@@ -117,9 +101,6 @@ def fixture(name, packed=False, *qpdf_arguments):
     return make
 
 
-# What a copy's dates become in PDF/A-1: gone (see test_conformance).
-PDFA1_DATES = ("/CreationDate", "/ModDate")
-
 # Documents, how their copies end ("table" or "stream"), and the names their copies leave out.
 DOCUMENTS = [
     pytest.param(fixture("ghostscript-pdfa-2b.pdf"), "table", (), id="ghostscript-table"),
@@ -161,5 +142,7 @@ def test_copy_is_laid_out_as_its_document_and_no_larger(target, tmp_path, make, 
     assert copy.read_bytes().split(b"\n", 1)[0] == original.read_bytes().split(b"\n", 1)[0]
     size, limit = copy.stat().st_size, max(1.10 * original.stat().st_size, original.stat().st_size + 4096)
     assert size <= limit, f"{size} bytes against {original.stat().st_size}"
-    for data, count in once or []:
-        assert plain(copy).count(data) == count, data
+    if once:
+        opened = plain(copy)
+        for data, count in once:
+            assert opened.count(data) == count, data

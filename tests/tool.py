@@ -95,6 +95,29 @@ def pdf_bytes(info="/Author (Someone) /Title (T)", has_info=True, header="%PDF-1
     return document(bodies, header.encode(), trailer)
 
 
+def tagged_bytes(objects):
+    """A one-page document of `objects` objects in all, most of them small: the catalog, page
+    tree, document information, page, its content and a structure tree whose root tags the
+    page with `objects` - 6 structure elements (objects 7 on)."""
+    elements = objects - 6
+    kids = b" ".join(b"%d 0 R" % (7 + i) for i in range(elements))
+    bodies = [b"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 6 0 R /MarkInfo << /Marked true >> >>",
+              b"<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+              b"<< /Title (Many small objects) /Author (Someone) >>",
+              b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R >>",
+              stream(b"", b"0.2 0.6 0.4 rg 20 20 160 160 re f"),
+              b"<< /Type /StructTreeRoot /K [%s] >>" % kids]
+    bodies += [b"<< /Type /StructElem /S /Span /P 6 0 R /Pg 4 0 R /Alt (element %d) >>" % i for i in range(elements)]
+    return document(bodies, header=b"%PDF-1.7", trailer=b"/Root 1 0 R /Info 3 0 R")
+
+
+def packed_by_qpdf(source, out, *arguments):
+    """`source` rewritten by qpdf with `arguments`, as a producer of PDF 1.5 writes: objects in
+    object streams, and an end of line before every "endstream", as PDF/A asks."""
+    subprocess.run(["qpdf", "--object-streams=generate", "--newline-before-endstream", *arguments, source, out],
+                   check=True)
+
+
 def lasting_document(directory, seconds, run_tool, probe_pages=2000):
     """Writes long.pdf into `directory`: a document of pdf_bytes pages whose clearing takes at
     least `seconds` on this machine, sized from the time a clearing of `probe_pages` pages takes
