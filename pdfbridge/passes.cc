@@ -165,11 +165,11 @@ void Stripper::visit(PyObject* container, long number) {
   if (number == info_ || !PyDict_Check(container)) return;
   removed_ = remove_keys(container, entries_) || removed_;
   if (container == catalog_.ptr()) strip_catalog(container);
-  if (page_or_xobject(container)) {
-    PyObject* identifier = PyDict_GetItemWithError(container, content_set_id_.ptr());
-    if (identifier != nullptr && (PyUnicode_Check(identifier) || PyBytes_Check(identifier))) {
-      removed_ = remove_keys(container, {content_set_id_}) || removed_;
-    }
+  // The entry first: the type is read only of the few dictionaries that have one.
+  PyObject* identifier = PyDict_GetItemWithError(container, content_set_id_.ptr());
+  if (identifier != nullptr && (PyUnicode_Check(identifier) || PyBytes_Check(identifier)) &&
+      page_or_xobject(container)) {
+    removed_ = remove_keys(container, {content_set_id_}) || removed_;
   }
   PyObject* usage_dictionary = walk_.resolve(objects_.ptr(), PyDict_GetItemWithError(container, usage_key_.ptr()));
   if (usage_dictionary != nullptr && PyDict_Check(usage_dictionary)) {
