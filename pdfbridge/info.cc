@@ -1,5 +1,6 @@
 #include "pdfbridge/info.h"
 
+#include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -24,7 +25,7 @@ void set_info_entry(py::handle writer, py::handle key, py::handle text) {
 }
 
 void remove_info_entry(py::handle writer, py::handle key) {
-  py::object info = writer.attr("_info");
+  py::object info = pypdf_private::writer_info(writer);
   if (!info.is_none()) info.attr("pop")(key, py::none());
 }
 
@@ -40,11 +41,11 @@ bool may_leave_unreferenced(py::handle info) {
 }
 
 bool info_is_shared(py::handle writer) {
-  const long info = object_number(writer.attr("_info_obj"));
+  const long info = object_number(pypdf_private::writer_info_object(writer));
   if (info == 0) return false;
   if (object_number(writer.attr("root_object").attr("indirect_reference")) == info) return true;
 
-  py::list objects = writer.attr("_objects");
+  py::list objects = pypdf_private::writer_objects(writer);
   Walk walk;
   bool shared = false;
   const auto refers_to_info = [&](PyObject* reference) {
@@ -58,8 +59,8 @@ bool info_is_shared(py::handle writer) {
 }
 
 void detach_info(py::handle writer) {
-  py::object own = py::module_::import("pypdf.generic").attr("DictionaryObject")(writer.attr("_info"));
-  writer.attr("_info_obj") = writer.attr("_add_object")(own);
+  py::object own = py::module_::import("pypdf.generic").attr("DictionaryObject")(pypdf_private::writer_info(writer));
+  pypdf_private::give_info_object(writer, own);
 }
 
 }  // namespace pdfbridge

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "pdfbridge/pypdf_private.h"
+
 namespace pdfbridge {
 
 namespace {
@@ -31,7 +33,7 @@ bool holds_nul(PyObject* value, PyTypeObject* name_type) {
 }  // namespace
 
 MisreadScan::MisreadScan(py::handle writer, bool attachments_undecrypted)
-    : objects_(writer.attr("_objects")), attachments_undecrypted_(attachments_undecrypted) {
+    : objects_(pypdf_private::writer_objects(writer)), attachments_undecrypted_(attachments_undecrypted) {
   py::module_ generic = py::module_::import("pypdf.generic");
   name_type_ = reinterpret_cast<PyTypeObject*>(generic.attr("NameObject").ptr());
   null_type_ = reinterpret_cast<PyTypeObject*>(generic.attr("NullObject").ptr());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdfbridge/header.h"
+#include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -88,12 +89,12 @@ class PackedWriter {
         generic_(py::module_::import("pypdf.generic")),
         compress_(py::module_::import("zlib").attr("compress")),
         new_buffer_(py::module_::import("io").attr("BytesIO")),
-        encryption_(writer.attr("_encryption")),
-        encrypt_entry_(writer.attr("_encrypt_entry")),
+        encryption_(pypdf_private::security_handler(writer)),
+        encrypt_entry_(pypdf_private::encrypt_entry(writer)),
         root_(writer.attr("root_object")) {}
 
   void write() {
-    py::list objects = writer_.attr("_objects");
+    py::list objects = pypdf_private::writer_objects(writer_);
     const auto count = static_cast<long>(PyList_GET_SIZE(objects.ptr()));
     entries_.resize(static_cast<size_t>(count) + 1);
     next_number_ = count + 1;
@@ -131,7 +132,7 @@ class PackedWriter {
     entries_[static_cast<size_t>(number)] = {1, offset(), 0};
     write_(py::bytes(std::to_string(number) + " 0 obj\n"));
     const bool encrypt = !encryption_.is_none() && !object.is(encrypt_entry_);
-    py::object written = encrypt ? encryption_.attr("encrypt_object")(object, number, 0)
+    py::object written = encrypt ? pypdf_private::encrypted(encryption_, object, number)
                                  : py::reinterpret_borrow<py::object>(object);
     written.attr("write_to_stream")(file_);
     write_(py::bytes("\nendobj\n"));
@@ -199,9 +200,9 @@ class PackedWriter {
     stream[name("/W")] = generic_.attr("ArrayObject")(
         py::make_tuple(number(widths[0]), number(widths[1]), number(widths[2])));
     stream[name("/Root")] = root_.attr("indirect_reference");
-    py::object info = writer_.attr("_info");
+    py::object info = pypdf_private::writer_info(writer_);
     if (!info.is_none()) stream[name("/Info")] = info.attr("indirect_reference");
-    py::object identifiers = writer_.attr("_file_identifiers");
+    py::object identifiers = pypdf_private::file_identifiers(writer_);
     if (!identifiers.is_none()) stream[name("/ID")] = identifiers;
     if (!encrypt_entry_.is_none()) stream[name("/Encrypt")] = encrypt_entry_.attr("indirect_reference");
     stream[name("/Filter")] = name("/FlateDecode");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdfbridge/document.h"
+#include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/protection.h"
 #include "testing/support.h"
 
@@ -161,7 +162,7 @@ TEST_F(ObjectStreams, EveryObjectButStreamsPackedAtMostSoManyAStream) {
   py::object copy = reader_of(bytes);
   const Layout layout = layout_of(copy);
   py::object stream_type = py::module_::import("pypdf.generic").attr("StreamObject");
-  py::list objects = writer.attr("_objects");
+  py::list objects = pdfbridge::pypdf_private::writer_objects(writer);
   size_t written = 0;
   for (long number = 1; number <= static_cast<long>(py::len(objects)); ++number) {
     py::object object = objects[py::int_(number - 1)];

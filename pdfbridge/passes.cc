@@ -1,6 +1,7 @@
 #include "pdfbridge/passes.h"
 
 #include "pdfbridge/misread.h"
+#include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/signatures.h"
 
 namespace pdfbridge {
@@ -21,12 +22,12 @@ bool only_dct_filter(const Walk& walk, PyObject* stream) {
 }
 
 void rewrite_stream(py::handle stream, const JpegRewrite& rewrite) {
-  py::object data = stream.attr("_data");
+  py::object data = pypdf_private::stream_data(stream);
   if (!PyBytes_Check(data.ptr())) return;
   const std::optional<std::string> replaced = rewrite(
       std::string_view(PyBytes_AS_STRING(data.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(data.ptr()))));
   if (!replaced) return;
-  stream.attr("_data") = py::bytes(*replaced);
+  pypdf_private::set_stream_data(stream, py::bytes(*replaced));
   // A decoded copy pypdf may have cached would still hold the old bytes.
   if (py::hasattr(stream, "decoded_self")) stream.attr("decoded_self") = py::none();
   py::module_ generic = py::module_::import("pypdf.generic");
@@ -65,14 +66,15 @@ void replace_stream_data(py::handle stream, const std::string& data) {
   py::module_ generic = py::module_::import("pypdf.generic");
   py::object name = generic.attr("NameObject");
   if (stream.attr("get")("/Filter").is_none()) {
-    stream.attr("_data") = py::bytes(data);
+    pypdf_private::set_stream_data(stream, py::bytes(data));
   } else {
-    stream.attr("_data") = py::module_::import("pypdf").attr("filters").attr("FlateDecode").attr("encode")(py::bytes(data));
+    pypdf_private::set_stream_data(
+        stream, py::module_::import("pypdf").attr("filters").attr("FlateDecode").attr("encode")(py::bytes(data)));
     stream[name("/Filter")] = name("/FlateDecode");
     stream.attr("pop")("/DecodeParms", py::none());
     stream.attr("decoded_self") = py::none();
   }
-  stream[name("/Length")] = generic.attr("NumberObject")(py::len(stream.attr("_data")));
+  stream[name("/Length")] = generic.attr("NumberObject")(py::len(pypdf_private::stream_data(stream)));
 }
 
 // The XFA form `xfa` (the resolved /XFA of an interactive form) without the packet
@@ -125,8 +127,8 @@ bool keep_only(PyObject* container, const std::vector<py::str>& kept) {
 
 Stripper::Stripper(py::handle writer, const Stripping& stripping)
     : stripping_(stripping),
-      objects_(writer.attr("_objects")),
-      info_(object_number(writer.attr("_info_obj"))),
+      objects_(pypdf_private::writer_objects(writer)),
+      info_(object_number(pypdf_private::writer_info_object(writer))),
       catalog_(writer.attr("root_object")),
       entries_(stripping.entries.begin(), stripping.entries.end()),
       usage_entries_(stripping.usage_entries.begin(), stripping.usage_entries.end()),
@@ -200,7 +202,7 @@ Cleared clear_objects(py::handle writer, const Stripping& stripping, bool attach
 }
 
 void renew_file_identifier(py::handle writer) {
-  writer.attr("_file_identifiers") = py::none();
+  pypdf_private::forget_file_identifiers(writer);
   writer.attr("generate_file_identifiers")();
 }
 
@@ -208,7 +210,7 @@ void drop_unreferenced(py::handle writer) {
   // What pypdf's compress_identical_objects(remove_duplicates=False) keeps, without hashing
   // every object first: the objects that the catalog, the document information, the file
   // identifier and the encryption dictionary lead to.
-  py::list objects = writer.attr("_objects");
+  py::list objects = pypdf_private::writer_objects(writer);
   const Py_ssize_t count = PyList_GET_SIZE(objects.ptr());
   std::vector<bool> reachable(static_cast<size_t>(count) + 1, false);
   std::vector<PyObject*> to_walk;
@@ -220,8 +222,8 @@ void drop_unreferenced(py::handle writer) {
     reachable[static_cast<size_t>(number)] = true;
     to_walk.push_back(PyList_GET_ITEM(objects.ptr(), number - 1));
   };
-  for (const char* root : {"root_object", "_info", "_file_identifiers", "_encrypt_entry"}) {
-    py::object object = writer.attr(root);
+  for (const py::object& object : {py::object(writer.attr("root_object")), pypdf_private::writer_info(writer),
+                                   pypdf_private::file_identifiers(writer), pypdf_private::encrypt_entry(writer)}) {
     if (object.is_none()) continue;
     py::object reference = py::getattr(object, "indirect_reference", py::none());
     if (!reference.is_none()) {

@@ -1,5 +1,7 @@
 #include "pdfbridge/protection.h"
 
+#include "pdfbridge/pypdf_private.h"
+
 namespace pdfbridge {
 
 namespace {
@@ -31,36 +33,13 @@ std::string algorithm_of(py::handle encrypt) {
   return version <= 1 || revision <= 2 ? "RC4-40" : "RC4-128";
 }
 
-// Whether the empty password is the user password of the reader's security handler. pypdf's
-// own decrypt("") tries the owner password first and answers "owner" also when both are
-// empty, so the user password is checked by itself here, with the algorithms pypdf 7.3.1 has
-// for it (Algorithm 6 for revisions 2 to 4, Algorithm 11 for AES-256).
-bool empty_user_password(py::handle reader) {
-  py::object encryption = reader.attr("_encryption");
-  py::module_ algorithms = py::module_::import("pypdf._encryption");
-  py::object values = encryption.attr("values");
-  py::bytes empty("");
-  py::object key;
-  if (encryption.attr("version").cast<long>() <= 4) {
-    key = algorithms.attr("AlgV4").attr("verify_user_password")(
-        empty, encryption.attr("revision"), encryption.attr("key_size"), values.attr("owner_password_value"),
-        values.attr("user_password_value"), encryption.attr("permissions"), encryption.attr("id1_entry"),
-        encryption.attr("encrypt_metadata"));
-  } else {
-    key = algorithms.attr("AlgV5").attr("verify_user_password")(
-        encryption.attr("revision"), empty, values.attr("user_password_value"),
-        values.attr("user_encryption_value"));
-  }
-  return py::len(key) > 0;
-}
-
 }  // namespace
 
 std::optional<Protection> protection_of(py::handle reader) {
   if (!reader.attr("is_encrypted").cast<bool>()) return std::nullopt;
   // Not opened at all: pypdf itself fails as soon as an object is read.
-  const bool opened = reader.attr("_encryption").attr("is_decrypted")().cast<bool>();
-  if (opened && !empty_user_password(reader)) {
+  const bool opened = pypdf_private::opened(reader);
+  if (opened && !pypdf_private::empty_user_password(reader)) {
     py::object error = py::module_::import("pypdf.errors").attr("FileNotDecryptedError");
     PyErr_SetString(error.ptr(),
                     "File has not been decrypted: the empty password opens it only as its owner, "

@@ -1,5 +1,7 @@
 #include "pdfbridge/signatures.h"
 
+#include "pdfbridge/pypdf_private.h"
+
 namespace pdfbridge {
 
 namespace {
@@ -20,7 +22,7 @@ py::object entry(py::handle dictionary, const char* key) {
 }  // namespace
 
 SignatureRemoval::SignatureRemoval(py::handle writer)
-    : writer_(writer), objects_(writer.attr("_objects")) {}
+    : writer_(writer), objects_(pypdf_private::writer_objects(writer)) {}
 
 PyObject* SignatureRemoval::field_type(PyObject* field) const {
   for (int depth = 0; field != nullptr && PyDict_Check(field) && depth < kMostParents; ++depth) {

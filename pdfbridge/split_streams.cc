@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -15,11 +16,10 @@ using StreamsByData = std::unordered_map<PyObject*, std::vector<long>>;
 
 StreamsByData streams_by_data(PyObject* objects, const Walk& walk) {
   StreamsByData streams;
-  py::str data_name("_data");
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects); ++i) {
     PyObject* object = PyList_GET_ITEM(objects, i);
     if (!walk.is_stream(object)) continue;
-    auto data = py::reinterpret_steal<py::object>(PyObject_GetAttr(object, data_name.ptr()));
+    auto data = py::reinterpret_steal<py::object>(PyObject_GetAttr(object, pypdf_private::stream_data_name()));
     if (!data) throw py::error_already_set();
     if (PyBytes_Check(data.ptr())) streams[data.ptr()].push_back(static_cast<long>(i) + 1);
   }
@@ -85,7 +85,7 @@ void turn_references(PyObject* container, const Walk& walk, py::handle writer,
 }  // namespace
 
 size_t rejoin_split_streams(py::handle writer) {
-  py::list objects = writer.attr("_objects");
+  py::list objects = pypdf_private::writer_objects(writer);
   Walk walk;
   // Surplus copy → the first copy of the same stream.
   std::unordered_map<long, long> replaced;

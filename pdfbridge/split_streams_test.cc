@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdfbridge/document.h"
+#include "pdfbridge/pypdf_private.h"
 #include "testing/support.h"
 
 namespace {
@@ -29,7 +30,7 @@ std::string page(const std::string& contents, const std::string& resources = "")
 size_t streams_in(py::handle writer) {
   py::object stream_type = py::module_::import("pypdf.generic").attr("StreamObject");
   size_t count = 0;
-  for (py::handle object : writer.attr("_objects")) count += py::isinstance(object, stream_type) ? 1 : 0;
+  for (py::handle object : pdfbridge::pypdf_private::writer_objects(writer)) count += py::isinstance(object, stream_type) ? 1 : 0;
   return count;
 }
 
@@ -96,7 +97,7 @@ TEST_F(SplitStreams, SurplusCopiesAreCountedAndTheirReferencesTurned) {
     for (py::handle reference : each.attr("raw_get")("/Contents")) named.push_back(reference.attr("idnum").cast<long>());
   }
   EXPECT_EQ(named, std::vector<long>(3, named.front()));
-  EXPECT_FALSE(writer.attr("_objects")[py::int_(named.front() - 1)].is_none());
+  EXPECT_FALSE(pdfbridge::pypdf_private::writer_objects(writer)[py::int_(named.front() - 1)].is_none());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "pdfbridge/pypdf_private.h"
+
 namespace pdfbridge {
 
 namespace py = pybind11;
@@ -95,7 +97,7 @@ class Walk {
 // container is not walked into, for the visitors after it nor for any other.
 template <typename... Visitors>
 void walk_objects(py::handle writer, Visitors&... visitors) {
-  py::list objects = writer.attr("_objects");
+  py::list objects = pypdf_private::writer_objects(writer);
   Walk walk;
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects.ptr()); ++i) {
     const long number = static_cast<long>(i) + 1;

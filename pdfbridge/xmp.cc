@@ -1,5 +1,7 @@
 #include "pdfbridge/xmp.h"
 
+#include "pdfbridge/pypdf_private.h"
+
 namespace pdfbridge {
 
 py::object catalog_xmp(py::handle writer) {
@@ -23,7 +25,7 @@ void set_catalog_xmp(py::handle writer, const std::string& packet) {
   stream[name("/Type")] = name("/Metadata");
   stream[name("/Subtype")] = name("/XML");
   stream.attr("set_data")(py::bytes(packet));
-  writer.attr("root_object")[name("/Metadata")] = writer.attr("_add_object")(stream);
+  writer.attr("root_object")[name("/Metadata")] = pypdf_private::add_object(writer, stream);
 }
 
 size_t xmp_maximum_input_length() {
@@ -34,7 +36,7 @@ py::object parse_xmp(py::handle text) {
   // pypdf's builder refuses every entity declaration (the nested and quadratic expansions that
   // exhaust expat's stack or memory) and counts elements and depth as they open; a document
   // type declaration, which no XMP packet has, is refused too.
-  py::object builder = py::module_::import("pypdf.xmp").attr("_XmpBuilder")();
+  py::object builder = pypdf_private::xmp_builder();
   builder.attr("getParser")().attr("StartDoctypeDeclHandler") =
       py::cpp_function([](const py::args&) {
         PyErr_SetString(PyExc_ValueError, "XMP packet with a document type declaration");

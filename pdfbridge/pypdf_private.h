@@ -1,0 +1,74 @@
+// The one door to pypdf's private names. pypdf (pinned in requirements/runtime.txt) has no public
+// way to do a few things the tool needs: reach the writer's object list, its document
+// information object and its security handler, replace a stream's bytes without decoding them,
+// check the user password alone, and parse XMP with its hardened builder. Every such name is
+// used here and nowhere else, each function saying what it is for; pypdf_private_test.cc names
+// the attribute that a pypdf release moved or removed.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace pdfbridge::pypdf_private {
+
+namespace py = pybind11;
+
+// PdfWriter._objects: the writer's list of objects, object number n at index n - 1, None where
+// an object was dropped. The list itself, not a copy: changes to it change the writer.
+py::list writer_objects(py::handle writer);
+
+// PdfWriter._info: the writer's document information dictionary, resolved, or None when it has
+// none. The dictionary itself: changes to it change the writer.
+py::object writer_info(py::handle writer);
+
+// PdfWriter._info_obj: the indirect object that holds the document information, or None.
+py::object writer_info_object(py::handle writer);
+
+// Makes `dictionary` a new object of the writer's (PdfWriter._add_object) and the writer's
+// document information (PdfWriter._info_obj), leaving the earlier one where it was.
+void give_info_object(py::handle writer, py::handle dictionary);
+
+// Makes `object` a new object of the writer's (PdfWriter._add_object); returns its reference.
+py::object add_object(py::handle writer, py::handle object);
+
+// PdfWriter._file_identifiers: the file identifier array the writer will write, or None.
+py::object file_identifiers(py::handle writer);
+
+// Sets PdfWriter._file_identifiers to None, so that generate_file_identifiers makes new ones
+// rather than keep the clone's.
+void forget_file_identifiers(py::handle writer);
+
+// PdfWriter._encrypt_entry: the encryption dictionary the writer will write, or None.
+py::object encrypt_entry(py::handle writer);
+
+// PdfReader._encryption and PdfWriter._encryption: the security handler (a
+// pypdf._encryption.Encryption), or None for a document that is not encrypted.
+py::object security_handler(py::handle document);
+
+// Encryption.is_decrypted of the reader's security handler: whether the reader opened the
+// document (with any password). False for a reader without one.
+bool opened(py::handle reader);
+
+// Whether the empty password is the user password of the reader's security handler (which it
+// must have). pypdf's decrypt("") tries the owner password first and answers "owner" also when
+// both are empty, so the user password is checked alone, with pypdf._encryption's algorithms:
+// AlgV4.verify_user_password for revisions 2 to 4, AlgV5's for AES-256.
+bool empty_user_password(py::handle reader);
+
+// Encryption.encrypt_object: `object` (number `number`, generation 0) as the security handler
+// `handler` encrypts it for writing; `object` itself is not changed.
+py::object encrypted(py::handle handler, py::handle object, long number);
+
+// StreamObject._data: the stream's data as the file holds it (encoded), usually bytes. The
+// name as an attribute name, for loops over many streams; it lives as long as the process.
+PyObject* stream_data_name();
+py::object stream_data(py::handle stream);
+
+// Replaces the stream's encoded data (StreamObject._data) without decoding or encoding it; the
+// caller keeps /Length and /Filter right.
+void set_stream_data(py::handle stream, py::handle data);
+
+// A new pypdf.xmp._XmpBuilder: expat's DOM builder that refuses entity declarations and
+// counts elements and depth as they open.
+py::object xmp_builder();
+
+}  // namespace pdfbridge::pypdf_private

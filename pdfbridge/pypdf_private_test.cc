@@ -1,0 +1,139 @@
+#include "pdfbridge/pypdf_private.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "pdfbridge/document.h"
+#include "pdfbridge/walk.h"
+#include "testing/support.h"
+
+namespace {
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+namespace internals = pdfbridge::pypdf_private;
+using testing_support::py_path;
+using testing_support::ScratchDir;
+
+// What each private name is asked on: a document encrypted with an empty user password (by
+// pypdf, with `algorithm`), its reader and the writer cloned from it.
+struct Documents {
+  py::object reader;
+  py::object writer;
+};
+
+// One private name and a use of it as the tool makes it; `use` returns whether the answer is
+// the kind the tool relies on.
+struct PrivateName {
+  const char* name;
+  const char* algorithm;
+  std::function<bool(const Documents&)> use;
+  friend void PrintTo(const PrivateName& c, std::ostream* os) { *os << c.name; }
+};
+
+bool is(py::handle object, const char* module, const char* type) {
+  return py::isinstance(object, py::module_::import(module).attr(type));
+}
+
+py::object stream_of(const Documents& d) {
+  for (py::handle object : internals::writer_objects(d.writer)) {
+    if (is(object, "pypdf.generic", "StreamObject")) return py::reinterpret_borrow<py::object>(object);
+  }
+  throw std::runtime_error("the test document has no stream");
+}
+
+const PrivateName kNames[] = {
+    {"PdfWriter._objects", "AES-256",
+     [](const Documents& d) { return py::len(internals::writer_objects(d.writer)) > 3; }},
+    {"PdfWriter._info", "AES-256",
+     [](const Documents& d) {
+       py::object info = internals::writer_info(d.writer);
+       return is(info, "pypdf.generic", "DictionaryObject") && py::str(info["/Title"]).cast<std::string>() == "T";
+     }},
+    {"PdfWriter._info_obj", "AES-256",
+     [](const Documents& d) { return pdfbridge::object_number(internals::writer_info_object(d.writer)) > 0; }},
+    {"PdfWriter._add_object", "AES-256",
+     [](const Documents& d) {
+       const size_t before = py::len(internals::writer_objects(d.writer));
+       py::object reference = internals::add_object(d.writer, py::module_::import("pypdf.generic").attr("NullObject")());
+       return pdfbridge::object_number(reference) == static_cast<long>(before) + 1;
+     }},
+    {"PdfWriter._info_obj (set)", "AES-256",
+     [](const Documents& d) {
+       py::object own = py::module_::import("pypdf.generic").attr("DictionaryObject")();
+       internals::give_info_object(d.writer, own);
+       return internals::writer_info(d.writer).is(own) &&
+              internals::writer_info_object(d.writer).attr("get_object")().is(own);
+     }},
+    {"PdfWriter._file_identifiers", "AES-256",
+     [](const Documents& d) {
+       d.writer.attr("generate_file_identifiers")();
+       const bool made = py::len(internals::file_identifiers(d.writer)) == 2;
+       internals::forget_file_identifiers(d.writer);
+       return made && internals::file_identifiers(d.writer).is_none();
+     }},
+    {"PdfWriter._encrypt_entry", "AES-256",
+     [](const Documents& d) {
+       d.writer.attr("encrypt")("user_password"_a = "", "owner_password"_a = "o", "algorithm"_a = "AES-256");
+       return is(internals::encrypt_entry(d.writer), "pypdf.generic", "DictionaryObject");
+     }},
+    {"PdfWriter._encryption and Encryption.encrypt_object", "RC4-128",
+     [](const Documents& d) {
+       d.writer.attr("encrypt")("user_password"_a = "", "owner_password"_a = "o", "algorithm"_a = "RC4-128");
+       py::object text = py::module_::import("pypdf.generic").attr("TextStringObject")("plain");
+       return !internals::encrypted(internals::security_handler(d.writer), text, 1).equal(text);
+     }},
+    {"PdfReader._encryption and Encryption.is_decrypted", "AES-256",
+     [](const Documents& d) { return internals::opened(d.reader); }},
+    {"Encryption's values and pypdf._encryption.AlgV4.verify_user_password", "RC4-128",
+     [](const Documents& d) { return internals::empty_user_password(d.reader); }},
+    {"Encryption's values and pypdf._encryption.AlgV5.verify_user_password", "AES-256",
+     [](const Documents& d) { return internals::empty_user_password(d.reader); }},
+    {"StreamObject._data", "AES-256",
+     [](const Documents& d) {
+       py::object stream = stream_of(d);
+       internals::set_stream_data(stream, py::bytes("q Q"));
+       return internals::stream_data(stream).equal(py::bytes("q Q")) && stream.attr("get_data")().equal(py::bytes("q Q"));
+     }},
+    {"pypdf.xmp._XmpBuilder", "AES-256",
+     [](const Documents&) {
+       py::object document = internals::xmp_builder().attr("parseString")("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+       return py::str(document.attr("documentElement").attr("localName")).cast<std::string>() == "xmpmeta";
+     }},
+};
+
+class PypdfPrivate : public testing::TestWithParam<PrivateName> {};
+
+TEST_P(PypdfPrivate, NameStillServes) {
+  ScratchDir dir;
+  py::module_ pypdf = py::module_::import("pypdf");
+  py::object made = pypdf.attr("PdfWriter")();
+  made.attr("add_blank_page")("width"_a = 72, "height"_a = 72);
+  py::object page = made.attr("pages")[py::int_(0)];
+  page.attr("replace_contents")(pypdf.attr("generic").attr("ContentStream")(py::none(), made));
+  made.attr("add_metadata")(py::dict("/Title"_a = "T"));
+  made.attr("encrypt")("user_password"_a = "", "owner_password"_a = "owner", "algorithm"_a = GetParam().algorithm);
+  const auto path = dir.path() / "in.pdf";
+  made.attr("write")(py_path(path));
+
+  const std::string version = py::str(pypdf.attr("__version__"));
+  try {
+    Documents documents;
+    documents.reader = pdfbridge::read_document(py_path(path));
+    documents.writer = pdfbridge::clone_writer(documents.reader);
+    EXPECT_TRUE(GetParam().use(documents))
+        << "pypdf " << version << "'s " << GetParam().name << " no longer answers as the tool expects";
+  } catch (py::error_already_set& e) {
+    ADD_FAILURE() << "pypdf " << version << " moved or removed " << GetParam().name << ": " << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PypdfPrivate, testing::ValuesIn(kNames), [](const auto& info) {
+  std::string name;
+  for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+});
+
+}  // namespace
