@@ -74,8 +74,8 @@ pdfbridge::Stripping describing_data() {
 }
 
 // The copy's document information entries as (name, text) pairs.
-std::vector<std::pair<std::string, std::string>> entries_of(py::handle writer) {
-  py::object info = pdfbridge::document_info(writer);
+std::vector<std::pair<std::string, std::string>> entries_of(const pdfbridge::Writer& writer) {
+  const pdfbridge::Info info = pdfbridge::document_info(writer);
   std::vector<std::pair<std::string, std::string>> entries;
   for (py::handle k : pdfbridge::info_keys(info)) {
     entries.emplace_back(py::str(k), py::str(pdfbridge::info_value(info, k)));
@@ -88,7 +88,7 @@ std::vector<std::pair<std::string, std::string>> entries_of(py::handle writer) {
 // does not keep.
 size_t write_cleared_copy(py::handle full_path) {
   console::Working working("reading the document");
-  py::object pdf = pdfbridge::read_document(full_path);
+  pdfbridge::Reader pdf = pdfbridge::read_document(full_path);
   // A document that packs its objects in object streams gets a copy packed the same way.
   const bool packed_input = pdfbridge::uses_object_streams(pdf);
   // Refuses a document that the empty password opens only as its owner: its copy would open
@@ -98,7 +98,7 @@ size_t write_cleared_copy(py::handle full_path) {
     const auto [read, listed] = pdfbridge::objects_read(pdf);
     return console::grouped(read) + " of " + console::grouped(listed) + " objects";
   });
-  py::object pdf_output = pdfbridge::clone_writer(pdf);
+  pdfbridge::Writer pdf_output = pdfbridge::clone_writer(pdf);
   working.now("clearing the copy");
   // The input's bytes and objects are not needed beside the copy: their memory goes now.
   pdfbridge::close(pdf);
@@ -106,7 +106,7 @@ size_t write_cleared_copy(py::handle full_path) {
   // would empty that part of the document; the copy gets a dictionary of its own instead.
   if (pdfbridge::info_is_shared(pdf_output)) pdfbridge::detach_info(pdf_output);
   // Read once: pypdf copies the whole dictionary on every read.
-  py::object info = pdfbridge::document_info(pdf_output);
+  const pdfbridge::Info info = pdfbridge::document_info(pdf_output);
   // Dropping unreferenced objects walks every object: done only when needed.
   const bool info_held_objects = pdfbridge::may_leave_unreferenced(info);
   // What the document declares it conforms to (PDF/A, PDF/UA, an invoice), read before its XMP

@@ -11,9 +11,9 @@ void display(py::handle path) {
   console::print("メタデータを表示します↓");
   require_regular_file(path);
   console::Working working("reading the document information");
-  py::object pdf = pdfbridge::open_reader(path);
+  const pdfbridge::Reader pdf = pdfbridge::open_reader(path);
   // The dictionary is read once: pypdf copies all of it on every read.
-  py::object info = pdfbridge::document_info(pdf);
+  const pdfbridge::Info info = pdfbridge::document_info(pdf);
   py::object print = console::print_function();
   py::str colon(":");
   const py::list keys = pdfbridge::info_keys(info);

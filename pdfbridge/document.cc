@@ -26,19 +26,20 @@ void allow_streams_within(py::handle size) {
 
 }  // namespace
 
-py::object open_reader(py::handle path) {
+Reader open_reader(py::handle path) {
   py::object file = py::module_::import("io").attr("open")(path, "rb");
   allow_streams_within(py::module_::import("os").attr("fstat")(file.attr("fileno")()).attr("st_size"));
-  return py::module_::import("pypdf").attr("PdfReader")(file);
+  return Reader(py::module_::import("pypdf").attr("PdfReader")(file));
 }
 
-py::object read_document(py::handle path) {
+Reader read_document(py::handle path) {
   // The file's size before pypdf reads it whole.
   allow_streams_within(py::module_::import("os").attr("stat")(path).attr("st_size"));
-  return py::module_::import("pypdf").attr("PdfReader")(path);
+  return Reader(py::module_::import("pypdf").attr("PdfReader")(path));
 }
 
-std::pair<size_t, size_t> objects_read(py::handle reader) {
+std::pair<size_t, size_t> objects_read(const Reader& document) {
+  const py::handle reader = document.object();
   size_t listed = py::len(reader.attr("xref_objStm"));
   for (py::handle numbers : py::dict(reader.attr("xref")).attr("values")()) listed += py::len(numbers);
   return {py::len(reader.attr("resolved_objects")), listed};
@@ -59,23 +60,24 @@ std::string header_of(py::handle reader) {
 
 }  // namespace
 
-py::object clone_writer(py::handle source) {
+Writer clone_writer(const Reader& reader) {
   using namespace pybind11::literals;
-  py::object reader = py::isinstance(source, py::module_::import("pypdf").attr("PdfReader"))
-                          ? py::reinterpret_borrow<py::object>(source)
-                          : read_document(source);
-  py::object writer = py::module_::import("pypdf").attr("PdfWriter")("clone_from"_a = reader);
-  writer.attr("pdf_header") = py::bytes(header_of(reader));
-  rejoin_split_streams(writer);
-  return writer;
+  Writer copy(py::module_::import("pypdf").attr("PdfWriter")("clone_from"_a = reader.object()));
+  copy.object().attr("pdf_header") = py::bytes(header_of(reader.object()));
+  rejoin_split_streams(copy);
+  return copy;
 }
 
-void write(py::handle writer, py::handle file) {
-  writer.attr("write")(file);
+void write(const Writer& writer, py::handle file) {
+  writer.object().attr("write")(file);
 }
 
-void close(py::handle document) {
-  document.attr("close")();
+void close(const Reader& reader) {
+  reader.object().attr("close")();
+}
+
+void close(const Writer& writer) {
+  writer.object().attr("close")();
 }
 
 }  // namespace pdfbridge

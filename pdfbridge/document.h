@@ -15,6 +15,30 @@ namespace pdfbridge {
 
 namespace py = pybind11;
 
+// A document as pypdf read it from a file (a PdfReader): what the bridge reads from. Holds a
+// reference to it; copies refer to the same reader.
+class Reader {
+ public:
+  explicit Reader(py::object reader) : object_(std::move(reader)) {}
+  // The PdfReader, for the bridge's own code and the units' checks.
+  py::handle object() const { return object_; }
+
+ private:
+  py::object object_;
+};
+
+// The copy of a document that pypdf writes (a PdfWriter): what the bridge changes and writes.
+// Holds a reference to it; copies refer to the same writer.
+class Writer {
+ public:
+  explicit Writer(py::object writer) : object_(std::move(writer)) {}
+  // The PdfWriter, for the bridge's own code and the units' checks.
+  py::handle object() const { return object_; }
+
+ private:
+  py::object object_;
+};
+
 // Imports pypdf (a no-op once it is loaded). Raises when the package is missing.
 void load();
 
@@ -24,28 +48,30 @@ void load();
 // needs another fails when its objects are read. A stream whose declared length is at most the
 // file's size is read, however long (pypdf's own limit, 75 MB, is raised to that size for the
 // rest of the run).
-py::object open_reader(py::handle path);
+Reader open_reader(py::handle path);
 
 // Returns a reader of the PDF file at `path` that holds the whole file in memory, for reading
 // every object (cloning); otherwise as open_reader().
-py::object read_document(py::handle path);
+Reader read_document(py::handle path);
 
 // Returns how many of the reader's objects it has read so far, and how many its file lists.
-std::pair<size_t, size_t> objects_read(py::handle reader);
+std::pair<size_t, size_t> objects_read(const Reader& reader);
 
-// Returns a writer holding a copy of the whole document of `source` (a reader, or a path
-// text), each object of the document once however many paths reach it (see
+// Returns a writer holding a copy of the whole document of `reader`, each object of the document once however many paths reach it (see
 // rejoin_split_streams). The copy does not need the reader afterwards. Its header is the
 // input's "%PDF-x.y" whatever precedes it in the file (readers look for it in the first 1,024
 // bytes), or "%PDF-1.7" when none stands there (a damaged header such as "zPDF-1.7"), so that
 // the copy always starts with a header.
-py::object clone_writer(py::handle source);
+Writer clone_writer(const Reader& reader);
 
 // Serializes the writer's document into `file`, a binary file object, and flushes it.
-void write(py::handle writer, py::handle file);
+void write(const Writer& writer, py::handle file);
 
-// Releases a reader's or writer's memory and file; the result is ignored. A reader cannot be
-// read from afterwards.
-void close(py::handle document);
+// Releases a reader's memory and file; the result is ignored. It cannot be read from
+// afterwards.
+void close(const Reader& reader);
+
+// Releases a writer's memory; the result is ignored.
+void close(const Writer& writer);
 
 }  // namespace pdfbridge

@@ -5,42 +5,47 @@
 
 namespace pdfbridge {
 
-py::object document_info(py::handle document) {
-  return document.attr("metadata");
+Info document_info(const Reader& document) {
+  return Info(document.object().attr("metadata"));
 }
 
-py::list info_keys(py::handle info) {
-  if (info.is_none()) return py::list();
-  return py::list(info.attr("keys")());
+Info document_info(const Writer& document) {
+  return Info(document.object().attr("metadata"));
 }
 
-py::object info_value(py::handle info, py::handle key) {
-  return info[key];
+py::list info_keys(const Info& info) {
+  if (info.absent()) return py::list();
+  return py::list(info.object().attr("keys")());
 }
 
-void set_info_entry(py::handle writer, py::handle key, py::handle text) {
+py::object info_value(const Info& info, py::handle key) {
+  return info.object()[key];
+}
+
+void set_info_entry(Writer& writer, py::handle key, py::handle text) {
   py::dict entry;
   entry[key] = text;
-  writer.attr("add_metadata")(entry);
+  writer.object().attr("add_metadata")(entry);
 }
 
-void remove_info_entry(py::handle writer, py::handle key) {
-  py::object info = pypdf_private::writer_info(writer);
+void remove_info_entry(Writer& writer, py::handle key) {
+  py::object info = pypdf_private::writer_info(writer.object());
   if (!info.is_none()) info.attr("pop")(key, py::none());
 }
 
-bool may_leave_unreferenced(py::handle info) {
-  if (info.is_none()) return false;
+bool may_leave_unreferenced(const Info& info) {
+  if (info.absent()) return false;
   py::module_ generic = py::module_::import("pypdf.generic");
   py::tuple holders = py::make_tuple(generic.attr("IndirectObject"), generic.attr("ArrayObject"),
                                      generic.attr("DictionaryObject"));
   for (py::handle k : info_keys(info)) {
-    if (py::isinstance(info.attr("raw_get")(k), holders)) return true;
+    if (py::isinstance(info.object().attr("raw_get")(k), holders)) return true;
   }
   return false;
 }
 
-bool info_is_shared(py::handle writer) {
+bool info_is_shared(const Writer& copy) {
+  const py::handle writer = copy.object();
   const long info = object_number(pypdf_private::writer_info_object(writer));
   if (info == 0) return false;
   if (object_number(writer.attr("root_object").attr("indirect_reference")) == info) return true;
@@ -58,7 +63,8 @@ bool info_is_shared(py::handle writer) {
   return shared;
 }
 
-void detach_info(py::handle writer) {
+void detach_info(Writer& copy) {
+  const py::handle writer = copy.object();
   py::object own = py::module_::import("pypdf.generic").attr("DictionaryObject")(pypdf_private::writer_info(writer));
   pypdf_private::give_info_object(writer, own);
 }

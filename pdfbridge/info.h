@@ -4,42 +4,61 @@
 
 #include <pybind11/pybind11.h>
 
+#include <utility>
+
+#include "pdfbridge/document.h"
+
 namespace pdfbridge {
 
 namespace py = pybind11;
 
 // Returns the document information dictionary of a reader or writer, read once: a mapping
 // whose keys are name texts beginning with "/", or None when the document has none.
-py::object document_info(py::handle document);
+// A document's information dictionary as pypdf resolves it, or none: what the listing and the
+// clearing read entries from. Holds a reference; copies refer to the same dictionary.
+class Info {
+ public:
+  explicit Info(py::object info) : object_(std::move(info)) {}
+  // Whether the document has no information dictionary.
+  bool absent() const { return object_.is_none(); }
+  // The pypdf dictionary (None when absent), for the bridge's own code and the units' checks.
+  py::handle object() const { return object_; }
+
+ private:
+  py::object object_;
+};
+
+Info document_info(const Reader& document);
+Info document_info(const Writer& document);
 
 // Returns the entry names of `info` in the order pypdf yields them; empty for None.
-py::list info_keys(py::handle info);
+py::list info_keys(const Info& info);
 
 // Returns the value of the entry `key` of `info`, with indirect references resolved.
-py::object info_value(py::handle info, py::handle key);
+py::object info_value(const Info& info, py::handle key);
 
 // Sets the entry `key` of the writer's document information to the text string `text`,
 // adding the name, or the dictionary, when missing.
-void set_info_entry(py::handle writer, py::handle key, py::handle text);
+void set_info_entry(Writer& writer, py::handle key, py::handle text);
 
 // Removes the entry `key` from the writer's document information; a missing entry or
 // dictionary is not an error.
-void remove_info_entry(py::handle writer, py::handle key);
+void remove_info_entry(Writer& writer, py::handle key);
 
 // Returns whether the writer's document information dictionary is also another part of the
 // document: the catalog, or an object that another object refers to (the page tree, a page
 // ...), so that emptying its entries would empty that part too. Walks every object once.
-bool info_is_shared(py::handle writer);
+bool info_is_shared(const Writer& writer);
 
 // Gives the writer a document information dictionary of its own: a new object holding the
 // same entries in the same order. The object it shared stays as it is.
-void detach_info(py::handle writer);
+void detach_info(Writer& writer);
 
 // Returns whether emptying a writer's document information `info` (as document_info returns
 // it, None when there is none) can leave objects that nothing refers to: an entry's value is,
 // or holds, a reference to another object. Ask before changing it. (A clone holds only objects
 // reachable from the catalog and the document information, so otherwise there is nothing to
 // drop.)
-bool may_leave_unreferenced(py::handle info);
+bool may_leave_unreferenced(const Info& info);
 
 }  // namespace pdfbridge

@@ -24,7 +24,7 @@ std::vector<std::string> texts(const py::list& list) {
   return out;
 }
 
-std::string value_text(py::handle info, const char* key) {
+std::string value_text(const pdfbridge::Info& info, const char* key) {
   return py::str(pdfbridge::info_value(info, py::str(key))).cast<std::string>();
 }
 
@@ -32,7 +32,7 @@ TEST_F(Info, ReaderGivesEntriesInFileOrderWithReferencesResolved) {
   Pdf pdf;
   pdf.info = "/Title 4 0 R /Author (Someone) /Producer (maker)";
   pdf.objects = {"(Indirect title)"};
-  py::object info = pdfbridge::document_info(pdfbridge::open_reader(write(pdf)));
+  const pdfbridge::Info info = pdfbridge::document_info(pdfbridge::open_reader(write(pdf)));
 
   EXPECT_EQ(texts(pdfbridge::info_keys(info)),
             (std::vector<std::string>{"/Title", "/Author", "/Producer"}));
@@ -43,20 +43,20 @@ TEST_F(Info, ReaderGivesEntriesInFileOrderWithReferencesResolved) {
 TEST_F(Info, DocumentWithoutInfoHasNoEntries) {
   Pdf pdf;
   pdf.has_info = false;
-  py::object info = pdfbridge::document_info(pdfbridge::open_reader(write(pdf)));
-  EXPECT_TRUE(info.is_none());
+  const pdfbridge::Info info = pdfbridge::document_info(pdfbridge::open_reader(write(pdf)));
+  EXPECT_TRUE(info.absent());
   EXPECT_EQ(py::len(pdfbridge::info_keys(info)), 0U);
 }
 
 TEST_F(Info, WriterSetsEntriesWithoutDisturbingKeysTakenBefore) {
   Pdf pdf;
   pdf.info = "/Author (A) /Title (T) /Producer (P)";
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   py::list keys = pdfbridge::info_keys(pdfbridge::document_info(writer));
   for (py::handle k : keys) pdfbridge::set_info_entry(writer, k, py::str(""));
   pdfbridge::set_info_entry(writer, py::str("/Creator"), py::str("new"));
 
-  py::object info = pdfbridge::document_info(writer);
+  const pdfbridge::Info info = pdfbridge::document_info(writer);
   EXPECT_EQ(texts(pdfbridge::info_keys(info)),
             (std::vector<std::string>{"/Author", "/Title", "/Producer", "/Creator"}));
   EXPECT_EQ(value_text(info, "/Title"), "");
@@ -66,8 +66,8 @@ TEST_F(Info, WriterSetsEntriesWithoutDisturbingKeysTakenBefore) {
 TEST_F(Info, WriterWithoutInfoGainsOneWhenAnEntryIsSet) {
   Pdf pdf;
   pdf.has_info = false;
-  py::object writer = pdfbridge::clone_writer(write(pdf));
-  EXPECT_TRUE(pdfbridge::document_info(writer).is_none());
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
+  EXPECT_TRUE(pdfbridge::document_info(writer).absent());
   pdfbridge::set_info_entry(writer, py::str("/Author"), py::str("e"));
   EXPECT_EQ(value_text(pdfbridge::document_info(writer), "/Author"), "e");
 }
@@ -88,7 +88,7 @@ TEST_P(MayLeaveUnreferenced, OnlyWhenInfoValuesHoldObjects) {
   pdf.has_info = GetParam().has_info;
   pdf.info = GetParam().info;
   pdf.objects = {"(referenced text)"};
-  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
   EXPECT_EQ(pdfbridge::may_leave_unreferenced(pdfbridge::document_info(writer)), GetParam().possible);
 }
 
@@ -121,7 +121,7 @@ TEST_P(InfoIsShared, WhenAnotherPartOfTheDocumentIsTheSameObject) {
   pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [5 0 R] >>",
                  std::string("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] ") +
                      GetParam().annotation + " >>"};
-  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
   EXPECT_EQ(pdfbridge::info_is_shared(writer), GetParam().shared);
 }
 
@@ -139,7 +139,7 @@ TEST_F(Info, DetachedInfoHasTheSameEntriesAndLeavesThePageTreeAlone) {
   pdf.info_object = "2 0 R";
   pdf.pages = "/Kids [4 0 R] /Count 1 /Author (A)";
   pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   pdfbridge::detach_info(writer);
   ASSERT_FALSE(pdfbridge::info_is_shared(writer));
 
@@ -147,9 +147,9 @@ TEST_F(Info, DetachedInfoHasTheSameEntriesAndLeavesThePageTreeAlone) {
   EXPECT_EQ(texts(keys), (std::vector<std::string>{"/Type", "/Kids", "/Count", "/Author"}));
   for (py::handle k : keys) pdfbridge::set_info_entry(writer, k, py::str(""));
 
-  py::object reread = pdfbridge::open_reader(
+  pdfbridge::Reader reread = pdfbridge::open_reader(
       py_path(dir_.write("out.pdf", written(writer))));
-  EXPECT_EQ(py::len(reread.attr("pages")), 1U);
+  EXPECT_EQ(py::len(reread.object().attr("pages")), 1U);
   EXPECT_EQ(value_text(pdfbridge::document_info(reread), "/Count"), "");
 }
 

@@ -32,8 +32,8 @@ bool holds_nul(PyObject* value, PyTypeObject* name_type) {
 
 }  // namespace
 
-MisreadScan::MisreadScan(py::handle writer, bool attachments_undecrypted)
-    : objects_(pypdf_private::writer_objects(writer)), attachments_undecrypted_(attachments_undecrypted) {
+MisreadScan::MisreadScan(const Writer& writer, bool attachments_undecrypted)
+    : objects_(pypdf_private::writer_objects(writer.object())), attachments_undecrypted_(attachments_undecrypted) {
   py::module_ generic = py::module_::import("pypdf.generic");
   name_type_ = reinterpret_cast<PyTypeObject*>(generic.attr("NameObject").ptr());
   null_type_ = reinterpret_cast<PyTypeObject*>(generic.attr("NullObject").ptr());
@@ -87,7 +87,7 @@ void MisreadScan::visit(PyObject* container, long /*number*/) {
   }
 }
 
-void require_read_whole(py::handle writer, bool attachments_undecrypted) {
+void require_read_whole(const Writer& writer, bool attachments_undecrypted) {
   MisreadScan scan(writer, attachments_undecrypted);
   walk_objects(writer, scan);
 }

@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "pdfbridge/document.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -16,7 +17,7 @@ namespace py = pybind11;
 // `attachments_undecrypted`, an embedded file. The writer outlives the scan.
 class MisreadScan {
  public:
-  MisreadScan(py::handle writer, bool attachments_undecrypted);
+  MisreadScan(const Writer& writer, bool attachments_undecrypted);
 
   // Raises error_already_set (pypdf's PdfReadError, whose message says what a copy would lose)
   // when `container`, a dictionary or array of the writer's objects, shows the misreading;
@@ -33,6 +34,6 @@ class MisreadScan {
 
 // Runs the scan over every object in a walk of its own: raises as MisreadScan::visit does;
 // returns normally for a document read whole.
-void require_read_whole(py::handle writer, bool attachments_undecrypted);
+void require_read_whole(const Writer& writer, bool attachments_undecrypted);
 
 }  // namespace pdfbridge

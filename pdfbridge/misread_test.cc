@@ -35,7 +35,7 @@ TEST_P(RequireReadWhole, RefusesOnlyWhatPypdfMisread) {
   pdf.objects = {std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Resources << ") +
                  GetParam().resources + " >> >>"};
   pdf.objects.insert(pdf.objects.end(), GetParam().objects.begin(), GetParam().objects.end());
-  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
   if (GetParam().whole) {
     EXPECT_NO_THROW(pdfbridge::require_read_whole(writer, false));
     return;
@@ -76,7 +76,7 @@ TEST_F(Misread, AttachmentsAreRefusedOnlyWhenPypdfCannotDecryptThem) {
   pdf.catalog_extra =
       "/Names << /EmbeddedFiles << /Names [(a.txt) << /Type /Filespec /F (a.txt) /EF << /F 4 0 R >> >>] >> >>";
   pdf.objects = {"<< /Type /EmbeddedFile /Length 5 >>\nstream\nnotes\nendstream"};
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   EXPECT_NO_THROW(pdfbridge::require_read_whole(writer, false));
   EXPECT_THROW(pdfbridge::require_read_whole(writer, true), py::error_already_set);
 }

@@ -12,7 +12,8 @@
 
 namespace pdfbridge {
 
-bool uses_object_streams(py::handle reader) {
+bool uses_object_streams(const Reader& document) {
+  const py::handle reader = document.object();
   if (py::len(reader.attr("xref_objStm")) > 0) return true;
   // pypdf keeps every cross-reference stream it read among the objects it resolved.
   py::dict resolved = reader.attr("resolved_objects");
@@ -26,7 +27,8 @@ bool uses_object_streams(py::handle reader) {
   return false;
 }
 
-bool allows_object_streams(py::handle writer) {
+bool allows_object_streams(const Writer& copy) {
+  const py::handle writer = copy.object();
   if (pdf_version(writer.attr("pdf_header").cast<std::string>()) >= 15) return true;
   py::object version = writer.attr("root_object").attr("get")("/Version");
   if (version.is_none()) return false;
@@ -238,7 +240,8 @@ class PackedWriter {
 
 }  // namespace
 
-void write_packed(py::handle writer, py::handle file) {
+void write_packed(const Writer& copy, py::handle file) {
+  const py::handle writer = copy.object();
   PackedWriter(writer, file).write();
   file.attr("flush")();
 }

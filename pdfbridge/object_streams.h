@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "pdfbridge/document.h"
+
 namespace pdfbridge {
 
 namespace py = pybind11;
@@ -21,11 +23,11 @@ inline constexpr int kFlateLevel = 6;
 // Returns whether the reader's file keeps objects in object streams or its cross-reference data
 // in a stream, in any of its sections (a hybrid file's /XRefStm included). Call it before the
 // reader is closed.
-bool uses_object_streams(py::handle reader);
+bool uses_object_streams(const Reader& reader);
 
 // Returns whether the writer's document may hold object streams: its header, or its catalog's
 // /Version, says PDF 1.5 or later.
-bool allows_object_streams(py::handle writer);
+bool allows_object_streams(const Writer& writer);
 
 // Serializes the writer's document into `file`, a binary file object, and flushes it, with a
 // cross-reference stream in place of pypdf's table and trailer. Every object that an object
@@ -38,6 +40,6 @@ bool allows_object_streams(py::handle writer);
 // the cross-reference stream is not encrypted, as the format asks. The object streams and the
 // cross-reference stream take the numbers after the writer's objects; freed numbers are free
 // entries, as in pypdf's table.
-void write_packed(py::handle writer, py::handle file);
+void write_packed(const Writer& writer, py::handle file);
 
 }  // namespace pdfbridge

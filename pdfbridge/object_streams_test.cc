@@ -22,7 +22,7 @@ using testing_support::py_path;
 class ObjectStreams : public testing_support::PdfFileTest {
  protected:
   // Writes `bytes` as in.pdf and returns a reader of it.
-  py::object read(const std::string& bytes) { return pdfbridge::read_document(py_path(dir_.write("in.pdf", bytes))); }
+  pdfbridge::Reader read(const std::string& bytes) { return pdfbridge::read_document(py_path(dir_.write("in.pdf", bytes))); }
 };
 
 // A one-page document: the catalog (1) and the content (4) on their own, the page tree, the
@@ -89,7 +89,7 @@ TEST_F(ObjectStreams, VersionFromHeaderOrCatalog) {
     pdf.header = c.header;
     pdf.catalog_extra = c.catalog_extra;
     pdf.objects = c.objects;
-    py::object writer = pdfbridge::clone_writer(write(pdf));
+    pdfbridge::Writer writer = testing_support::cloned(write(pdf));
     EXPECT_EQ(pdfbridge::allows_object_streams(writer), c.allowed) << c.header << " " << c.catalog_extra;
   }
 }
@@ -130,7 +130,7 @@ Pdf annotated(size_t count) {
   return pdf;
 }
 
-std::string packed(py::handle writer) {
+std::string packed(const pdfbridge::Writer& writer) {
   py::object file = py::module_::import("io").attr("BytesIO")();
   pdfbridge::write_packed(writer, file);
   return file.attr("getvalue")().cast<std::string>();
@@ -152,7 +152,7 @@ std::vector<std::string> notes(py::handle reader) {
 TEST_F(ObjectStreams, EveryObjectButStreamsPackedAtMostSoManyAStream) {
   const size_t annotations = 2 * pdfbridge::kObjectsPerStream + 50;
   py::str path = write(annotated(annotations));
-  py::object writer = pdfbridge::clone_writer(path);
+  pdfbridge::Writer writer = testing_support::cloned(path);
   const std::string bytes = packed(writer);
   EXPECT_EQ(bytes.rfind("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n", 0), 0U);
   EXPECT_EQ(bytes.substr(bytes.size() - 6), "%%EOF\n");
@@ -162,7 +162,7 @@ TEST_F(ObjectStreams, EveryObjectButStreamsPackedAtMostSoManyAStream) {
   py::object copy = reader_of(bytes);
   const Layout layout = layout_of(copy);
   py::object stream_type = py::module_::import("pypdf.generic").attr("StreamObject");
-  py::list objects = pdfbridge::pypdf_private::writer_objects(writer);
+  py::list objects = pdfbridge::pypdf_private::writer_objects(writer.object());
   size_t written = 0;
   for (long number = 1; number <= static_cast<long>(py::len(objects)); ++number) {
     py::object object = objects[py::int_(number - 1)];
@@ -187,7 +187,7 @@ TEST_F(ObjectStreams, EncryptedObjectStreamsOpenWithTheEmptyPassword) {
   for (const char* algorithm : {"RC4-40", "RC4-128", "AES-128", "AES-256"}) {
     SCOPED_TRACE(algorithm);
     py::str path = write(annotated(30));
-    py::object writer = pdfbridge::clone_writer(path);
+    pdfbridge::Writer writer = testing_support::cloned(path);
     pdfbridge::Protection protection;
     protection.algorithm = algorithm;
     protection.permissions = py::module_::import("pypdf.constants").attr("UserAccessPermissions")(-4);

@@ -125,11 +125,11 @@ bool keep_only(PyObject* container, const std::vector<py::str>& kept) {
 
 }  // namespace
 
-Stripper::Stripper(py::handle writer, const Stripping& stripping)
+Stripper::Stripper(const Writer& writer, const Stripping& stripping)
     : stripping_(stripping),
-      objects_(pypdf_private::writer_objects(writer)),
-      info_(object_number(pypdf_private::writer_info_object(writer))),
-      catalog_(writer.attr("root_object")),
+      objects_(pypdf_private::writer_objects(writer.object())),
+      info_(object_number(pypdf_private::writer_info_object(writer.object()))),
+      catalog_(writer.object().attr("root_object")),
       entries_(stripping.entries.begin(), stripping.entries.end()),
       usage_entries_(stripping.usage_entries.begin(), stripping.usage_entries.end()),
       name_trees_(stripping.name_trees.begin(), stripping.name_trees.end()),
@@ -185,13 +185,13 @@ void Stripper::visit(PyObject* container, long number) {
   }
 }
 
-bool strip(py::handle writer, const Stripping& stripping) {
+bool strip(Writer& writer, const Stripping& stripping) {
   Stripper stripper(writer, stripping);
   walk_objects(writer, stripper);
   return stripper.removed();
 }
 
-Cleared clear_objects(py::handle writer, const Stripping& stripping, bool attachments_undecrypted) {
+Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachments_undecrypted) {
   // The scan first, so that it sees each container as read, before another pass changes it.
   MisreadScan scan(writer, attachments_undecrypted);
   SignatureRemoval removal(writer);
@@ -201,12 +201,13 @@ Cleared clear_objects(py::handle writer, const Stripping& stripping, bool attach
   return {stripper.removed() || unsigned_copy.removed, unsigned_copy.signatures};
 }
 
-void renew_file_identifier(py::handle writer) {
-  pypdf_private::forget_file_identifiers(writer);
-  writer.attr("generate_file_identifiers")();
+void renew_file_identifier(Writer& copy) {
+  pypdf_private::forget_file_identifiers(copy.object());
+  copy.object().attr("generate_file_identifiers")();
 }
 
-void drop_unreferenced(py::handle writer) {
+void drop_unreferenced(Writer& copy) {
+  const py::handle writer = copy.object();
   // What pypdf's compress_identical_objects(remove_duplicates=False) keeps, without hashing
   // every object first: the objects that the catalog, the document information, the file
   // identifier and the encryption dictionary lead to.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdfbridge/document.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -60,7 +61,7 @@ struct Stripping {
 // the pass.
 class Stripper {
  public:
-  Stripper(py::handle writer, const Stripping& stripping);
+  Stripper(const Writer& writer, const Stripping& stripping);
 
   void visit(PyObject* container, long number);
 
@@ -90,7 +91,7 @@ class Stripper {
 
 // Runs a Stripper over every object in a walk of its own. Returns whether an entry or packet
 // was removed.
-bool strip(py::handle writer, const Stripping& stripping);
+bool strip(Writer& writer, const Stripping& stripping);
 
 // What clear_objects() did to the writer's objects.
 struct Cleared {
@@ -104,14 +105,14 @@ struct Cleared {
 // The clearing's passes in one walk, each object visited once: the misread scan
 // (require_read_whole, with `attachments_undecrypted`), remove_signatures() and strip(). Raises
 // as require_read_whole does, with the writer then partly changed (nothing of it is written).
-Cleared clear_objects(py::handle writer, const Stripping& stripping, bool attachments_undecrypted);
+Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachments_undecrypted);
 
 // Gives the writer's document a new, random file identifier (both halves), so that nothing in
 // it ties the written file to the one it was cloned from.
-void renew_file_identifier(py::handle writer);
+void renew_file_identifier(Writer& writer);
 
 // Drops every object no longer reachable from the trailer, so that nothing the document
 // information or the removed entries held before remains in the output.
-void drop_unreferenced(py::handle writer);
+void drop_unreferenced(Writer& writer);
 
 }  // namespace pdfbridge

@@ -38,7 +38,7 @@ TEST_F(Passes, WrittenCopyKeepsHeaderAndDropsStrippedEntriesAndOrphans) {
   pdf.catalog_extra = "/Metadata 4 0 R";
   pdf.objects = {"<< /Type /Metadata /Subtype /XML /Length 9 >>\nstream\nXMP-SECRT\nendstream",
                  "(old title text)"};
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   ASSERT_TRUE(pdfbridge::may_leave_unreferenced(pdfbridge::document_info(writer)));
   pdfbridge::set_info_entry(writer, py::str("/Title"), py::str(""));
   EXPECT_TRUE(pdfbridge::strip(writer, removing({"/Metadata"})));
@@ -64,7 +64,7 @@ TEST_F(Passes, StripRemovesNamedEntriesAtAnyDepthButNotFromTheInfo) {
       "/Resources << /Properties << /MC0 << /Metadata 4 0 R /Name (kept) >> >> >> "
       "/Extra [[<< /PTEX.FileName (figure.pdf) >>]] >>",
   };
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   EXPECT_TRUE(pdfbridge::strip(writer, removing({"/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName"})));
   pdfbridge::drop_unreferenced(writer);
   const std::string bytes = written(writer);
@@ -90,7 +90,7 @@ TEST_F(Passes, StripRemovesUsageEntriesOfOptionalContentOnly) {
       "<< /CreatorInfo 7 0 R /View << /ViewState /OFF >> >>",
       "<< /Creator (APPTWO) /Subtype /Technical >>",
   };
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   pdfbridge::Stripping stripping = removing({});
   stripping.usage_entries = {"/CreatorInfo"};
   EXPECT_TRUE(pdfbridge::strip(writer, stripping));
@@ -130,7 +130,7 @@ TEST_F(Passes, StripRemovesNameTreesContentSetIdsAndThreadInformation) {
         "<< /Subtype /Form /ID 42 /Length 0 >>\nstream\n\nendstream",
         image,
     };
-    py::object writer = pdfbridge::clone_writer(write(pdf));
+    pdfbridge::Writer writer = testing_support::cloned(write(pdf));
     pdfbridge::Stripping stripping = removing({});
     stripping.name_trees = {"/IDS", "/URLS"};
     stripping.content_set_id = "/ID";
@@ -148,7 +148,7 @@ TEST_F(Passes, StripRemovesNameTreesContentSetIdsAndThreadInformation) {
     }
     // A name dictionary left empty goes from the catalog.
     const bool other_trees = std::string(names).find("/Dests") != std::string::npos;
-    EXPECT_EQ(writer.attr("root_object").contains("/Names"), other_trees);
+    EXPECT_EQ(writer.object().attr("root_object").contains("/Names"), other_trees);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Passes, StripRemovesTheXfaPacketFromAnArrayKeepingTheOthers) {
       "<< /Length 10 >>\nstream\n</xdp:xdp>\nendstream",
       "(xmpmeta)",
   };
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   pdfbridge::Stripping stripping = removing({});
   stripping.xfa_packet = "xmpmeta";
   EXPECT_TRUE(pdfbridge::strip(writer, stripping));
@@ -172,7 +172,7 @@ TEST_F(Passes, StripRemovesTheXfaPacketFromAnArrayKeepingTheOthers) {
 
   EXPECT_EQ(bytes.find("FORMTITLE"), std::string::npos);
   EXPECT_EQ(bytes.find("(xmpmeta)"), std::string::npos);
-  py::list xfa = writer.attr("root_object")["/AcroForm"]["/XFA"];
+  py::list xfa = writer.object().attr("root_object")["/AcroForm"]["/XFA"];
   ASSERT_EQ(py::len(xfa), 6U);
   std::vector<std::string> names;
   for (size_t i = 0; i < 6; i += 2) names.push_back(py::str(xfa[i]));
@@ -191,7 +191,7 @@ TEST_F(Passes, StripRewritesAnXfaStreamAndCompressesItAgain) {
           "\nendstream",
       "<< /Length 3 >>\nstream\nxyz\nendstream",
   };
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   pdfbridge::Stripping stripping = removing({});
   std::vector<std::string> seen;
   stripping.rewrite_xfa = [&](std::string_view data) {
@@ -201,7 +201,7 @@ TEST_F(Passes, StripRewritesAnXfaStreamAndCompressesItAgain) {
   pdfbridge::strip(writer, stripping);
   EXPECT_EQ(seen, std::vector<std::string>{xml});
 
-  py::object stream = writer.attr("root_object")["/AcroForm"]["/XFA"].attr("get_object")();
+  py::object stream = writer.object().attr("root_object")["/AcroForm"]["/XFA"].attr("get_object")();
   EXPECT_EQ(py::str(stream["/Filter"]).cast<std::string>(), "/FlateDecode");
   EXPECT_EQ(stream.attr("get_data")().cast<std::string>(), "<xdp><template/></xdp>");
   const std::string bytes = written(writer);
@@ -220,7 +220,7 @@ TEST_F(Passes, StripRewritesStreamsWhoseOnlyFilterIsDctDecode) {
       "<< /Subtype /Image /Filter /FlateDecode /Length 4 >>\nstream\nJPG4\nendstream",
   };
   pdf.catalog_extra = "/Images [4 0 R 5 0 R 6 0 R 7 0 R]";
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   std::vector<std::string> seen;
   EXPECT_FALSE(pdfbridge::strip(writer, removing({"/Metadata"}, [&](std::string_view jpeg) {
     seen.emplace_back(jpeg);
@@ -237,10 +237,10 @@ TEST_F(Passes, StripRewritesStreamsWhoseOnlyFilterIsDctDecode) {
 TEST_F(Passes, RenewedFileIdentifierSharesNothingWithTheOld) {
   Pdf pdf;
   pdf.trailer_extra = " /ID [<00112233445566778899aabbccddeeff> <ffeeddccbbaa99887766554433221100>]";
-  py::object writer = pdfbridge::clone_writer(write(pdf));
+  pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   pdfbridge::renew_file_identifier(writer);
-  py::object reread = pdfbridge::open_reader(py_path(dir_.write("out.pdf", written(writer))));
-  py::list id = reread.attr("trailer")["/ID"];
+  pdfbridge::Reader reread = pdfbridge::open_reader(py_path(dir_.write("out.pdf", written(writer))));
+  py::list id = reread.object().attr("trailer")["/ID"];
   ASSERT_EQ(id.size(), 2U);
   for (py::handle half : id) {
     const auto bytes = half.attr("original_bytes").cast<std::string>();
@@ -277,7 +277,7 @@ TEST_P(ClearObjects, RunsTheScanTheSignatureRemovalAndTheStrippingInOneWalk) {
   pdf.pages = "/Kids [4 0 R] /Count 1";
   pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] " + c.page_extra + " >>"};
   pdf.objects.insert(pdf.objects.end(), c.objects.begin(), c.objects.end());
-  py::object writer = pdfbridge::clone_writer(py_path(dir_.write("in.pdf", pdf.bytes())));
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir_.write("in.pdf", pdf.bytes())));
   if (c.refused) {
     try {
       pdfbridge::clear_objects(writer, removing({"/PieceInfo"}), c.attachments_undecrypted);

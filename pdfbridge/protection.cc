@@ -35,7 +35,8 @@ std::string algorithm_of(py::handle encrypt) {
 
 }  // namespace
 
-std::optional<Protection> protection_of(py::handle reader) {
+std::optional<Protection> protection_of(const Reader& document) {
+  const py::handle reader = document.object();
   if (!reader.attr("is_encrypted").cast<bool>()) return std::nullopt;
   // Not opened at all: pypdf itself fails as soon as an object is read.
   const bool opened = pypdf_private::opened(reader);
@@ -58,7 +59,8 @@ std::optional<Protection> protection_of(py::handle reader) {
   return protection;
 }
 
-void protect(py::handle writer, const Protection& protection) {
+void protect(Writer& copy, const Protection& protection) {
+  const py::handle writer = copy.object();
   using namespace pybind11::literals;
   // At least 128 bits from the system's generator in the 32 bytes that RC4 and AES-128 use.
   writer.attr("encrypt")(

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "pdfbridge/document.h"
+
 namespace pdfbridge {
 
 namespace py = pybind11;
@@ -27,12 +29,12 @@ struct Protection {
 // AES-256 document whose owner password is empty) while readers ask for its user password: no
 // copy may open without that password. A document the empty password does not open at all is
 // not an error here: reading its objects fails.
-std::optional<Protection> protection_of(py::handle reader);
+std::optional<Protection> protection_of(const Reader& reader);
 
 // Encrypts the writer's document as `protection` says: opened with the empty user password,
 // with the same permissions and algorithm, and a new random owner password that nobody is
 // told, so that the restrictions cannot be lifted. Call after the file identifier is final:
 // the keys of RC4 and AES-128 derive from it.
-void protect(py::handle writer, const Protection& protection);
+void protect(Writer& writer, const Protection& protection);
 
 }  // namespace pdfbridge

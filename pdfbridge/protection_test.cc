@@ -46,7 +46,7 @@ TEST_P(EmptyPassword, CopiesOnlyWhatOpensWithoutAPassword) {
   using namespace pybind11::literals;
   py::module_::import("subprocess").attr("run")(command, "check"_a = true);
 
-  py::object reader = pdfbridge::read_document(py_path(dir.path() / "in.pdf"));
+  pdfbridge::Reader reader = pdfbridge::read_document(py_path(dir.path() / "in.pdf"));
   switch (GetParam().opens) {
     case Opens::kAsUser:
       EXPECT_TRUE(pdfbridge::protection_of(reader).has_value());

@@ -120,9 +120,10 @@ TEST_P(PypdfPrivate, NameStillServes) {
 
   const std::string version = py::str(pypdf.attr("__version__"));
   try {
-    Documents documents;
-    documents.reader = pdfbridge::read_document(py_path(path));
-    documents.writer = pdfbridge::clone_writer(documents.reader);
+    const pdfbridge::Reader reader = pdfbridge::read_document(py_path(path));
+    const pdfbridge::Writer writer = pdfbridge::clone_writer(reader);
+    const Documents documents{py::reinterpret_borrow<py::object>(reader.object()),
+                              py::reinterpret_borrow<py::object>(writer.object())};
     EXPECT_TRUE(GetParam().use(documents))
         << "pypdf " << version << "'s " << GetParam().name << " no longer answers as the tool expects";
   } catch (py::error_already_set& e) {

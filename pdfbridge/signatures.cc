@@ -21,8 +21,8 @@ py::object entry(py::handle dictionary, const char* key) {
 
 }  // namespace
 
-SignatureRemoval::SignatureRemoval(py::handle writer)
-    : writer_(writer), objects_(pypdf_private::writer_objects(writer)) {}
+SignatureRemoval::SignatureRemoval(const Writer& writer)
+    : writer_(writer.object()), objects_(pypdf_private::writer_objects(writer.object())) {}
 
 PyObject* SignatureRemoval::field_type(PyObject* field) const {
   for (int depth = 0; field != nullptr && PyDict_Check(field) && depth < kMostParents; ++depth) {
@@ -74,7 +74,7 @@ Unsigned SignatureRemoval::finish() {
   return result;
 }
 
-Unsigned remove_signatures(py::handle writer) {
+Unsigned remove_signatures(Writer& writer) {
   SignatureRemoval removal(writer);
   walk_objects(writer, removal);
   return removal.finish();

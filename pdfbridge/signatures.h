@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <set>
 
+#include "pdfbridge/document.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -34,7 +35,7 @@ struct Unsigned {
 // outlives the removal.
 class SignatureRemoval {
  public:
-  explicit SignatureRemoval(py::handle writer);
+  explicit SignatureRemoval(const Writer& writer);
 
   // Removes the value of `container` when it is a signed signature field.
   void visit(PyObject* container, long number);
@@ -58,6 +59,6 @@ class SignatureRemoval {
 };
 
 // Runs the removal over every object in a walk of its own, then finishes it.
-Unsigned remove_signatures(py::handle writer);
+Unsigned remove_signatures(Writer& writer);
 
 }  // namespace pdfbridge

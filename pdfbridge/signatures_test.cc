@@ -47,7 +47,7 @@ TEST(RemoveSignatures, TakesEverySignatureAndWhatCameWithItAndKeepsTheFields) {
       // 14: a certificate.
       "<< /Length 16 >>\nstream\nCERTIFICATE-DATA\nendstream",
   };
-  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
 
   const pdfbridge::Unsigned result = pdfbridge::remove_signatures(writer);
   EXPECT_EQ(result.signatures, 3U);
@@ -59,8 +59,8 @@ TEST(RemoveSignatures, TakesEverySignatureAndWhatCameWithItAndKeepsTheFields) {
     EXPECT_EQ(bytes.find(gone), std::string::npos) << gone;
   }
 
-  py::object reader = pdfbridge::open_reader(py_path(dir.write("out.pdf", bytes)));
-  py::object form = reader.attr("trailer")["/Root"]["/AcroForm"];
+  pdfbridge::Reader reader = pdfbridge::open_reader(py_path(dir.write("out.pdf", bytes)));
+  py::object form = reader.object().attr("trailer")["/Root"]["/AcroForm"];
   EXPECT_EQ(form["/SigFlags"].cast<long>(), 0);
   py::list fields = form["/Fields"];
   ASSERT_EQ(fields.size(), 4U);
@@ -75,11 +75,11 @@ TEST(RemoveSignatures, EmptySignatureFieldsAreLeftAsTheyAre) {
   Pdf pdf;
   pdf.catalog_extra = "/AcroForm << /Fields [4 0 R] /SigFlags 1 >>";
   pdf.objects = {"<< /FT /Sig /T (Sign here) /Rect [0 0 10 10] >>"};
-  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
   const pdfbridge::Unsigned result = pdfbridge::remove_signatures(writer);
   EXPECT_EQ(result.signatures, 0U);
   EXPECT_FALSE(result.removed);
-  EXPECT_EQ(writer.attr("root_object")["/AcroForm"]["/SigFlags"].cast<long>(), 1);
+  EXPECT_EQ(writer.object().attr("root_object")["/AcroForm"]["/SigFlags"].cast<long>(), 1);
 }
 
 TEST(RemoveSignatures, FieldsWhoseParentsLoopEndTheSearch) {
@@ -87,7 +87,7 @@ TEST(RemoveSignatures, FieldsWhoseParentsLoopEndTheSearch) {
   Pdf pdf;
   pdf.catalog_extra = "/AcroForm << /Fields [4 0 R] >>";
   pdf.objects = {"<< /Parent 5 0 R /V (a value) >>", "<< /Parent 4 0 R >>"};
-  py::object writer = pdfbridge::clone_writer(py_path(dir.write("in.pdf", pdf.bytes())));
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
   EXPECT_FALSE(pdfbridge::remove_signatures(writer).removed);
 }
 

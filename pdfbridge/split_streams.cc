@@ -84,7 +84,8 @@ void turn_references(PyObject* container, const Walk& walk, py::handle writer,
 
 }  // namespace
 
-size_t rejoin_split_streams(py::handle writer) {
+size_t rejoin_split_streams(Writer& copy) {
+  const py::handle writer = copy.object();
   py::list objects = pypdf_private::writer_objects(writer);
   Walk walk;
   // Surplus copy → the first copy of the same stream.

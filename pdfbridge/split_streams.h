@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "pdfbridge/document.h"
+
 namespace pdfbridge {
 
 namespace py = pybind11;
@@ -20,6 +22,6 @@ namespace py = pybind11;
 // when equal in every entry and byte: a copy may then hold as one what the document held as two
 // identical empty streams, which draws the same. Call it on a writer fresh from its clone, before
 // anything changes a stream's data.
-size_t rejoin_split_streams(py::handle writer);
+size_t rejoin_split_streams(Writer& writer);
 
 }  // namespace pdfbridge

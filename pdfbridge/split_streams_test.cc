@@ -27,10 +27,10 @@ std::string page(const std::string& contents, const std::string& resources = "")
 }
 
 // The writer's streams, counted.
-size_t streams_in(py::handle writer) {
+size_t streams_in(const pdfbridge::Writer& writer) {
   py::object stream_type = py::module_::import("pypdf.generic").attr("StreamObject");
   size_t count = 0;
-  for (py::handle object : pdfbridge::pypdf_private::writer_objects(writer)) count += py::isinstance(object, stream_type) ? 1 : 0;
+  for (py::handle object : pdfbridge::pypdf_private::writer_objects(writer.object())) count += py::isinstance(object, stream_type) ? 1 : 0;
   return count;
 }
 
@@ -71,7 +71,7 @@ TEST_F(SplitStreams, EachStreamOfTheDocumentIsOneObjectOfTheCopy) {
     pdf.pages = "/Kids [5 0 R 6 0 R] /Count 2";
     pdf.objects = c.objects;
     py::str path = write(pdf);
-    py::object writer = pdfbridge::clone_writer(path);
+    pdfbridge::Writer writer = testing_support::cloned(path);
     EXPECT_EQ(streams_in(writer), c.streams);
     // Nothing is left split, and every reference of the copy still leads to its stream.
     EXPECT_EQ(pdfbridge::rejoin_split_streams(writer), 0U);
@@ -87,17 +87,17 @@ TEST_F(SplitStreams, SurplusCopiesAreCountedAndTheirReferencesTurned) {
   pdf.pages = "/Kids [5 0 R 6 0 R] /Count 2";
   pdf.objects = {stream("", "0 0 m 5 5 l S"), page("[4 0 R 4 0 R]"), page("[4 0 R]")};
   // pypdf's own clone, before the copies are joined: one stream for each place in an array.
-  py::object writer = py::module_::import("pypdf").attr("PdfWriter")(
-      py::arg("clone_from") = py::module_::import("pypdf").attr("PdfReader")(write(pdf)));
+  pdfbridge::Writer writer(py::module_::import("pypdf").attr("PdfWriter")(
+      py::arg("clone_from") = py::module_::import("pypdf").attr("PdfReader")(write(pdf))));
   ASSERT_EQ(streams_in(writer), 3U);
   EXPECT_EQ(pdfbridge::rejoin_split_streams(writer), 2U);
   EXPECT_EQ(streams_in(writer), 1U);
   std::vector<long> named;
-  for (py::handle each : writer.attr("pages")) {
+  for (py::handle each : writer.object().attr("pages")) {
     for (py::handle reference : each.attr("raw_get")("/Contents")) named.push_back(reference.attr("idnum").cast<long>());
   }
   EXPECT_EQ(named, std::vector<long>(3, named.front()));
-  EXPECT_FALSE(pdfbridge::pypdf_private::writer_objects(writer)[py::int_(named.front() - 1)].is_none());
+  EXPECT_FALSE(pdfbridge::pypdf_private::writer_objects(writer.object())[py::int_(named.front() - 1)].is_none());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "pdfbridge/document.h"
 #include "pdfbridge/pypdf_private.h"
 
 namespace pdfbridge {
@@ -96,8 +97,8 @@ class Walk {
 // one walk: each value is read once however many passes share it. What a visitor removes from a
 // container is not walked into, for the visitors after it nor for any other.
 template <typename... Visitors>
-void walk_objects(py::handle writer, Visitors&... visitors) {
-  py::list objects = pypdf_private::writer_objects(writer);
+void walk_objects(const Writer& writer, Visitors&... visitors) {
+  py::list objects = pypdf_private::writer_objects(writer.object());
   Walk walk;
   for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects.ptr()); ++i) {
     const long number = static_cast<long>(i) + 1;

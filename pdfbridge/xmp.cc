@@ -4,7 +4,8 @@
 
 namespace pdfbridge {
 
-py::object catalog_xmp(py::handle writer) {
+py::object catalog_xmp(const Writer& copy) {
+  const py::handle writer = copy.object();
   py::object metadata = writer.attr("root_object").attr("get")("/Metadata");
   if (metadata.is_none()) return metadata;
   metadata = metadata.attr("get_object")();
@@ -18,7 +19,8 @@ py::object catalog_xmp(py::handle writer) {
   }
 }
 
-void set_catalog_xmp(py::handle writer, const std::string& packet) {
+void set_catalog_xmp(Writer& copy, const std::string& packet) {
+  const py::handle writer = copy.object();
   py::module_ generic = py::module_::import("pypdf.generic");
   py::object name = generic.attr("NameObject");
   py::object stream = generic.attr("DecodedStreamObject")();

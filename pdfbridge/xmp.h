@@ -7,17 +7,19 @@
 #include <cstddef>
 #include <string>
 
+#include "pdfbridge/document.h"
+
 namespace pdfbridge {
 
 namespace py = pybind11;
 
 // Returns the data of the XMP metadata stream of the writer's catalog, decoded (bytes), or
 // None when it has none or its data cannot be decoded.
-py::object catalog_xmp(py::handle writer);
+py::object catalog_xmp(const Writer& writer);
 
 // Gives the writer's catalog a new XMP metadata stream (/Type /Metadata /Subtype /XML, not
 // compressed) holding `packet`, in place of any it had.
-void set_catalog_xmp(py::handle writer, const std::string& packet);
+void set_catalog_xmp(Writer& writer, const std::string& packet);
 
 // Returns pypdf's limit on the length of an XMP packet, in bytes.
 size_t xmp_maximum_input_length();

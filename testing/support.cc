@@ -33,7 +33,11 @@ std::string Pdf::bytes() const {
   return pdf_writer().attr("document")(bodies, py::bytes(header), py::bytes(trailer)).cast<std::string>();
 }
 
-std::string written(py::handle writer) {
+pdfbridge::Writer cloned(py::handle path) {
+  return pdfbridge::clone_writer(pdfbridge::read_document(path));
+}
+
+std::string written(const pdfbridge::Writer& writer) {
   py::object file = py::module_::import("io").attr("BytesIO")();
   pdfbridge::write(writer, file);
   return file.attr("getvalue")().cast<std::string>();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pdfbridge/document.h"
+
 namespace testing_support {
 
 namespace py = pybind11;
@@ -55,8 +57,12 @@ class ScratchDir {
 // Returns the bytes of the file at `path`.
 std::string read_file(const std::filesystem::path& path);
 
+// Returns a writer holding the copy of the PDF file at `path` (a path text), as the clearing
+// clones it.
+pdfbridge::Writer cloned(py::handle path);
+
 // Returns the bytes that pdfbridge::write makes of `writer`'s document.
-std::string written(py::handle writer);
+std::string written(const pdfbridge::Writer& writer);
 
 // Returns `path` as a path text of the runtime.
 py::str py_path(const std::filesystem::path& path);
