@@ -1,9 +1,14 @@
 #include "app/dialogue.h"
 
+#include <string>
+#include <vector>
+
 #include "app/runtime.h"
+#include "app/status_line.h"
 #include "console/console.h"
 #include "docinfo/clearing.h"
 #include "docinfo/listing.h"
+#include "docinfo/output_copy.h"
 
 namespace app {
 
@@ -33,7 +38,55 @@ void pause_after_failure() {
   }
 }
 
+// The clearing's own line between its stages.
+class ClearingDialogue : public docinfo::ClearingProgress {
+ public:
+  void now(docinfo::Stage stage, HowFar how_far) override { status_.now(stage, std::move(how_far)); }
+  void entries_emptied() override { console::print("metadata deleted."); }
+
+ private:
+  StatusLine status_;
+};
+
+// The line that tells the user that the copy of a signed document is not signed.
+std::string unsigned_note(size_t signatures) {
+  return "The document was signed (" + std::to_string(signatures) +
+         (signatures == 1 ? " signature" : " signatures") +
+         "); its copy is not: a signature holds only for the exact bytes it signed.";
+}
+
 }  // namespace
+
+void display(py::handle path) {
+  console::print("メタデータを表示します↓");
+  StatusLine status;
+  const std::vector<docinfo::Entry> entries = docinfo::read_entries(path, status);
+  py::object print = console::print_function();
+  py::str colon(":");
+  size_t listed = 0;
+  status.show("listing", [&] {
+    return console::grouped(listed) + " of " + console::grouped(entries.size()) + " entries";
+  });
+  for (const docinfo::Entry& entry : entries) {
+    console::clear_status();
+    print(console::terminal_safe(entry.key), colon, console::terminal_safe(entry.value));
+    ++listed;
+  }
+  // The entries and their count go before the sign does: nothing may ask them any more.
+  status.show("listing");
+}
+
+void clear(py::handle full_path) {
+  console::print("メタデータを削除します↓");
+  size_t signatures = 0;
+  {
+    // The sign of work ends with the clearing, before the note and the listing.
+    ClearingDialogue dialogue;
+    signatures = docinfo::clear(full_path, dialogue);
+  }
+  if (signatures > 0) console::note(unsigned_note(signatures));
+  display(docinfo::output_copy_path(full_path));
+}
 
 py::str absolute_path(py::handle argument) {
   py::module_ os = py::module_::import("os");
@@ -75,9 +128,9 @@ void run_dialogue() {
   py::str user_input = console::read_line(
       "How do you handle this file's metadata ? (d: delete, other: not delete, display metadata): ");
   if (user_input.equal(py::str("d"))) {
-    docinfo::clear(full_path);
+    clear(full_path);
   } else {
-    docinfo::display(full_path);
+    display(full_path);
   }
 
   console::print(kClosing);

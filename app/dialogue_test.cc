@@ -45,10 +45,71 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"top/./link//a.pdf", "top/link/a.pdf"},
                     PathCase{"top/link/..", "top"}));
 
+constexpr const char* kHeading = "メタデータを表示します↓\n";
+
+struct ListingCase {
+  const char* name;
+  bool has_info;
+  const char* info;
+  const char* lines;
+  friend void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Display : public testing::TestWithParam<ListingCase> {};
+
+TEST_P(Display, ListsOneLinePerEntry) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.has_info = GetParam().has_info;
+  pdf.info = GetParam().info;
+  CapturedStdout out;
+  app::display(py_path(dir.write("in.pdf", pdf.bytes())));
+  EXPECT_EQ(out.text(), std::string(kHeading) + GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Display,
+    testing::Values(
+        ListingCase{"Entries", true, "/Author (Someone) /Title (T)",
+                    "/Author : Someone\n/Title : T\n"},
+        ListingCase{"EmptyValue", true, "/Subject ()", "/Subject : \n"},
+        ListingCase{"EmptyDictionary", true, "", ""},
+        ListingCase{"NoInfo", false, "", ""},
+        ListingCase{"ControlCharacters", true,
+                    // UTF-16 "a\nb\x1b[2J": ESC cannot be written in PDFDocEncoding.
+                    "/Title <FEFF0061000A0062001B005B0032004A> /Bad#0AKey (v)",
+                    "/Title : a\\nb\\x1b[2J\n/Bad\\nKey : v\n"},
+        ListingCase{"NonTextValues", true, "/Trapped /True /Count 3 /Flag true",
+                    "/Trapped : /True\n/Count : 3\n/Flag : True\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Display, MissingFileFailsAfterTheHeading) {
+  ScratchDir dir;
+  CapturedStdout out;
+  EXPECT_THROW(app::display(py_path(dir.path() / "absent.pdf")), py::error_already_set);
+  EXPECT_EQ(out.text(), kHeading);
+}
+
+TEST(Clear, SaysWhenTheEntriesAreEmptiedThenListsTheCopy) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.info = "/Author (A) /Title (T)";
+  CapturedStdout out;
+  app::clear(py_path(dir.write("report.pdf", pdf.bytes())));
+  EXPECT_EQ(out.text(), std::string("メタデータを削除します↓\nmetadata deleted.\n") + kHeading +
+                            "/Author : e\n/Title : \n");
+}
+
+TEST(Clear, UnreadableInputFailsBeforeTheDeletedMessage) {
+  ScratchDir dir;
+  CapturedStdout out;
+  EXPECT_THROW(app::clear(py_path(dir.write("broken.pdf", "not a pdf at all"))), py::error_already_set);
+  EXPECT_EQ(out.text(), "メタデータを削除します↓\n");
+}
+
 constexpr const char* kEcho = "file extension:.pdf\n";
 constexpr const char* kPrompt =
     "How do you handle this file's metadata ? (d: delete, other: not delete, display metadata): ";
-constexpr const char* kShowing = "メタデータを表示します↓\n";
 constexpr const char* kClosing = "終了するにはキーを押してください\n";
 
 class SysArgv {
@@ -97,7 +158,7 @@ TEST_P(FailurePause, OnlyWhenTheWindowIsTheProcesssAlone) {
 
   EXPECT_EQ(app::run(GetParam().window_closes), GetParam().status);
 
-  std::string shown = kShowing;
+  std::string shown = kHeading;
   if (GetParam().document_readable) shown += std::string("/Author : A\n") + kClosing;
   if (GetParam().pauses_after_failure) shown += kClosing;
   EXPECT_TRUE(out.text().ends_with(std::string(kEcho) + kPrompt + shown)) << out.text();

@@ -5,10 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
 #include "docinfo/conformance.h"
 #include "docinfo/jpeg.h"
-#include "docinfo/listing.h"
 #include "docinfo/output_copy.h"
 #include "docinfo/xfa.h"
 #include "pdfbridge/document.h"
@@ -83,23 +81,23 @@ std::vector<std::pair<std::string, std::string>> entries_of(const pdfbridge::Wri
   return entries;
 }
 
-// Everything of the clearing between its first message and the read-back, with a sign of work
-// on the terminal while it runs. Returns how many signatures the document had, which the copy
-// does not keep.
-size_t write_cleared_copy(py::handle full_path) {
-  console::Working working("reading the document");
+}  // namespace
+
+size_t clear(py::handle full_path, ClearingProgress& progress) {
+  require_regular_file(full_path);
+  progress.now(Stage::kReadingDocument);
   pdfbridge::Reader pdf = pdfbridge::read_document(full_path);
   // A document that packs its objects in object streams gets a copy packed the same way.
   const bool packed_input = pdfbridge::uses_object_streams(pdf);
   // Refuses a document that the empty password opens only as its owner: its copy would open
   // without the password its readers are asked for.
   const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
-  working.now("copying the document", [&pdf] {
+  progress.now(Stage::kCopying, [&pdf] {
     const auto [read, listed] = pdfbridge::objects_read(pdf);
-    return console::grouped(read) + " of " + console::grouped(listed) + " objects";
+    return Reached{read, listed};
   });
   pdfbridge::Writer pdf_output = pdfbridge::clone_writer(pdf);
-  working.now("clearing the copy");
+  progress.now(Stage::kClearing);
   // The input's bytes and objects are not needed beside the copy: their memory goes now.
   pdfbridge::close(pdf);
   // When the document information is also the page tree, a page or the catalog, emptying it
@@ -127,7 +125,7 @@ size_t write_cleared_copy(py::handle full_path) {
       pdfbridge::set_info_entry(pdf_output, k, empty);
     }
   }
-  console::print("metadata deleted.");
+  progress.entries_emptied();
 
   pdfbridge::set_info_entry(pdf_output, py::str("/Author"), py::str("e"));
   pdfbridge::renew_file_identifier(pdf_output);
@@ -145,36 +143,17 @@ size_t write_cleared_copy(py::handle full_path) {
   const bool packed = packed_input && conformance.pdfa_part != 1 && pdfbridge::allows_object_streams(pdf_output);
 
   write_output_copy(full_path, [&](py::handle file) {
-    working.now("writing the copy", [file] {
-      return console::grouped(file.attr("tell")().cast<size_t>() >> 10) + " KiB";
-    });
+    progress.now(Stage::kWriting, [file] { return Reached{file.attr("tell")().cast<size_t>(), 0}; });
     if (packed) {
       pdfbridge::write_packed(pdf_output, file);
     } else {
       pdfbridge::write(pdf_output, file);
     }
     // The file is closed and freed once the copy is in place: nothing may ask it any more.
-    working.now("writing the copy");
+    progress.now(Stage::kWriting);
   });
   pdfbridge::close(pdf_output);
   return cleared.signatures;
-}
-
-// The line that tells the user that the copy of a signed document is not signed.
-std::string unsigned_note(size_t signatures) {
-  return "The document was signed (" + std::to_string(signatures) +
-         (signatures == 1 ? " signature" : " signatures") +
-         "); its copy is not: a signature holds only for the exact bytes it signed.";
-}
-
-}  // namespace
-
-void clear(py::handle full_path) {
-  console::print("メタデータを削除します↓");
-  require_regular_file(full_path);
-  const size_t signatures = write_cleared_copy(full_path);
-  if (signatures > 0) console::note(unsigned_note(signatures));
-  read_back(full_path);
 }
 
 }  // namespace docinfo

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "testing/support.h"
 
 namespace {
 
 namespace py = pybind11;
-using testing_support::CapturedStdout;
 using testing_support::Pdf;
 using testing_support::py_path;
 using testing_support::read_file;
@@ -21,6 +25,23 @@ std::vector<std::string> entries_of(const std::filesystem::path& path) {
   for (auto [k, v] : py::dict(info)) out.push_back(py::str(k).cast<std::string>() + "=" + py::str(v).cast<std::string>());
   return out;
 }
+
+// Records what the clearing tells it, in order: each stage, and "emptied" (with whether the copy
+// existed then).
+class Events : public docinfo::ClearingProgress {
+ public:
+  explicit Events(std::filesystem::path copy) : copy_(std::move(copy)) {}
+  void now(docinfo::Stage stage, HowFar how_far) override {
+    seen.push_back(stage_names.at(static_cast<size_t>(stage)));
+    if (how_far) how_far();
+  }
+  void entries_emptied() override { seen.emplace_back(std::filesystem::exists(copy_) ? "emptied, copy written" : "emptied"); }
+  std::vector<std::string> seen;
+
+ private:
+  const std::vector<std::string> stage_names = {"reading information", "reading", "copying", "clearing", "writing"};
+  std::filesystem::path copy_;
+};
 
 struct ClearingCase {
   const char* name;
@@ -40,17 +61,13 @@ TEST_P(Clear, EmptiesEveryEntryAndStampsTheAuthor) {
   const auto input = dir.write("report.pdf", pdf.bytes());
   const std::string before = read_file(input);
 
-  CapturedStdout out;
-  docinfo::clear(py_path(input));
+  Events events(dir.path() / "report_output.pdf");
+  EXPECT_EQ(docinfo::clear(py_path(input), events), 0U);
 
   EXPECT_EQ(entries_of(dir.path() / "report_output.pdf"), GetParam().entries);
   EXPECT_EQ(read_file(input), before);
-  std::string listing = "メタデータを削除します↓\nmetadata deleted.\nメタデータを表示します↓\n";
-  for (const auto& entry : GetParam().entries) {
-    const auto eq = entry.find('=');
-    listing += entry.substr(0, eq) + " : " + entry.substr(eq + 1) + "\n";
-  }
-  EXPECT_EQ(out.text(), listing);
+  EXPECT_EQ(events.seen,
+            (std::vector<std::string>{"reading", "copying", "clearing", "emptied", "writing", "writing"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,13 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
         ClearingCase{"NoInfo", false, "", {"/Author=e"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Clear, UnreadableInputFailsBeforeTheDeletedMessageAndWritesNothing) {
+TEST(Clear, UnreadableInputFailsBeforeTheEntriesAreEmptiedAndWritesNothing) {
   ScratchDir dir;
   const auto input = dir.write("broken.pdf", "not a pdf at all");
-  CapturedStdout out;
-  EXPECT_THROW(docinfo::clear(py_path(input)), py::error_already_set);
-  EXPECT_EQ(out.text(), "メタデータを削除します↓\n");
+  Events events(dir.path() / "broken_output.pdf");
+  EXPECT_THROW(docinfo::clear(py_path(input), events), py::error_already_set);
+  EXPECT_EQ(events.seen, std::vector<std::string>{"reading"});
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "broken_output.pdf"));
+}
+
+TEST(Clear, SignaturesAreCountedForTheCaller) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.catalog_extra = "/AcroForm << /Fields [4 0 R] /SigFlags 3 >>";
+  pdf.objects = {"<< /FT /Sig /T (s) /V 5 0 R >>",
+                 "<< /Type /Sig /Filter /Adobe.PPKLite /Contents <00> /ByteRange [0 1 2 3] >>"};
+  const auto input = dir.write("signed.pdf", pdf.bytes());
+  Events events(dir.path() / "signed_output.pdf");
+  EXPECT_EQ(docinfo::clear(py_path(input), events), 1U);
 }
 
 }  // namespace

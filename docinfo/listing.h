@@ -1,19 +1,27 @@
-// Listing of a PDF file's document information on the console, one line per entry.
+// Reading a PDF file's document information, entry by entry.
 #pragma once
 
 #include <pybind11/pybind11.h>
+
+#include <vector>
+
+#include "docinfo/progress.h"
 
 namespace docinfo {
 
 namespace py = pybind11;
 
-// Writes the heading line, then one line per document information entry of the PDF file at
-// `path`: the key, " : ", the value's text form, in the order pypdf yields the entries. Key and
-// value are shown terminal-safe. A document without document information lists no entries;
-// that is not an error. An unreadable file raises error_already_set after the heading.
-void display(py::handle path);
+// One document information entry: its key, and its value's text form as pypdf gives it (a
+// name as "/True", a number as "3", a boolean as "True"), neither escaped in any way.
+struct Entry {
+  py::str key;
+  py::str value;
+};
 
-// Lists the output copy that belongs to the input `full_path`, as display() does.
-void read_back(py::handle full_path);
+// Returns the document information entries of the PDF file at `path`, in the order pypdf
+// yields them, telling `progress` it is at Stage::kReadingInformation. A document without
+// document information has no entries; that is not an error. A path that is not a regular file
+// (see require_regular_file) or a file pypdf cannot read raises error_already_set.
+std::vector<Entry> read_entries(py::handle path, Progress& progress);
 
 }  // namespace docinfo
