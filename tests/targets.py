@@ -74,6 +74,11 @@ class Target:
         the tool's itself."""
         return None
 
+    def run_units(self, cwd):
+        """Runs the build's units of its plain C++ (parsers_test, built beside the tool by the
+        same compiler) where the tool runs, in `cwd`; returns the CompletedProcess."""
+        return subprocess.run([self.units, "--gtest_brief=1"], cwd=cwd, capture_output=True, timeout=120)
+
     def path(self, host_path):
         """`host_path` as the tool names it."""
         return str(host_path)
@@ -99,6 +104,7 @@ class Native(Target):
         super().__init__(name)
         self.tool = tool
         self.folder = tool.parent / "runtime"
+        self.units = tool.parent / "parsers_test"
 
     def prepare(self):
         if not self.tool.exists():
@@ -119,6 +125,7 @@ class Windows(Target):
         super().__init__(name)
         self.tool = tool
         self.folder = tool.parent
+        self.units = wine.BUILD / "parsers_test.exe"
 
     def prepare(self):
         if not self.tool.exists():
@@ -140,6 +147,9 @@ class Windows(Target):
 
     def run(self, *args, input=b"", cwd, env=None, timeout=120, preexec_fn=None):
         return wine.run(*args, input=input, cwd=cwd, env=self.environment(env), tool=self.tool, timeout=timeout)
+
+    def run_units(self, cwd):
+        return wine.run("--gtest_brief=1", cwd=cwd, env=self.environment(None), tool=self.units)
 
     def path(self, host_path):
         return wine.windows_path(host_path)
@@ -184,6 +194,7 @@ class Portable(Target):
         self.folder = (tree / self.tool_in_tree).resolve().parent if form == "tarball" else tree / "usr/lib/pdf-docinfo"
         # The arm64 build, and the packages, whose files are the tarball's, run the short set.
         self.short = self.arch != "x86_64" or form != "tarball"
+        self.units = PORTABLE / self.arch / "parsers_test"
 
     def prepare(self):
         package, unpack, _ = FORMS[self.form]
@@ -216,6 +227,13 @@ class InRoot(Portable):
         return ["chroot", str(self.root), "/usr/bin/env", "-i", "-C", str(cwd), *variables,
                 *started(self.inside, args, shell)]
 
+    def run_units(self, cwd):
+        shutil.copy(self.units, self.tree / self.units.name)
+        variables = [f"{k}={v}" for k, v in self.environment(None).items()]
+        return subprocess.run(["chroot", str(self.root), "/usr/bin/env", "-i", "-C", str(cwd), *variables,
+                               f"/opt/{self.name}/{self.units.name}", "--gtest_brief=1"],
+                              capture_output=True, timeout=120)
+
 
 class Emulated(Portable):
     """The arm64 portable build, unpacked in build-portable/test/, run by qemu-user with the
@@ -229,6 +247,11 @@ class Emulated(Portable):
     def command(self, args, cwd, env=None, shell=False):
         variables = [f"{k}={v}" for k, v in self.environment(env).items()]
         return ["env", "-i", *variables, *started("qemu-aarch64", ["-L", str(self.root), str(self.tool), *args], shell)]
+
+    def run_units(self, cwd):
+        variables = [f"{k}={v}" for k, v in self.environment(None).items()]
+        return subprocess.run(["env", "-i", *variables, "qemu-aarch64", "-L", str(self.root), str(self.units),
+                               "--gtest_brief=1"], cwd=cwd, capture_output=True, timeout=300)
 
 
 def mounted(point):
