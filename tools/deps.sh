@@ -1,18 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and the packages named as
-# arguments, only when one is missing, so that a second run costs a few dpkg look-ups.
+# arguments, only when one is missing, so that a second run costs a few dpkg look-ups. With
+# --build first, only what building and running the tool need (tools/try.sh).
 set -euo pipefail
 
-packages=(
+# Building and running (configuring the units needs GoogleTest's headers).
+build_packages=(
   g++ cmake ninja-build pkg-config
   python3.11 libpython3.11-dev python3.11-venv
   libgtest-dev
+)
+# The tests, the judges of the copies, the packages' checks and the linters.
+test_packages=(
   groff-base desktop-file-utils dpkg-dev lintian
   qpdf poppler-utils mupdf-tools xterm xvfb xdotool
   openjdk-17-jdk-headless maven
   clang-tidy cppcheck
-  "$@"
 )
+if [ "${1:-}" = --build ]; then
+  shift
+  packages=("${build_packages[@]}" "$@")
+else
+  packages=("${build_packages[@]}" "${test_packages[@]}" "$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
