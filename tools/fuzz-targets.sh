@@ -9,8 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
-[ -f build-fuzz/build.ninja ] || cmake --preset fuzz
-cmake --build --preset fuzz
+cmake --workflow --preset fuzz
 mkdir -p build-fuzz/crashes
 for source in fuzz/*_fuzzer.cc; do
   target=$(basename "$source" .cc)
