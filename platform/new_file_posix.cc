@@ -1,37 +1,32 @@
-// The output copy's new file on POSIX: mkostemp beside the target, rename over it.
+// The output copy's new file on POSIX: a staged file (see StagedFile) that a buffered file
+// object of the runtime writes to.
 #include "platform/new_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
+#include "platform/staged_file.h"
 
 namespace platform {
 
 namespace {
 
-std::string directory_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // pypdf writes many small pieces; a large buffer turns them into few system calls.
 constexpr int kWriteBuffer = 1 << 20;
+
+// Twelve hexadecimal digits from the system's generator.
+std::string unpredictable_suffix() {
+  return py::str(py::module_::import("os").attr("urandom")(6).attr("hex")());
+}
 
 }  // namespace
 
 struct NewFile::State {
   py::object target;
-  std::string target_path;
-  std::string temporary_path;
-  int fd = -1;
+  std::unique_ptr<StagedFile> staged;
   py::object file;
   bool committed = false;
 };
@@ -39,32 +34,27 @@ struct NewFile::State {
 NewFile::NewFile(py::handle target, unsigned mode) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.target = py::reinterpret_borrow<py::object>(target);
-  s.target_path = py::bytes(py::module_::import("os").attr("fsencode")(target));
-  s.temporary_path = directory_of(s.target_path) + "/.pdf-docinfo-XXXXXX";
-  s.fd = ::mkostemp(s.temporary_path.data(), O_CLOEXEC);
-  if (s.fd < 0) raise_os_error(errno, target);
-
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(s.fd, mode & 0777 & ~mask) != 0) raise_os_error(errno, target);
-
+  const std::string path = py::bytes(py::module_::import("os").attr("fsencode")(target));
+  s.staged = std::make_unique<StagedFile>(system_file_system(), std::filesystem::path(path), mode, unpredictable_suffix);
+  if (s.staged->error() != 0) raise_os_error(static_cast<int>(s.staged->error()), target);
   using namespace pybind11::literals;
-  s.file = py::module_::import("io").attr("open")(s.fd, "wb", "buffering"_a = kWriteBuffer);
+  try {
+    s.file = py::module_::import("io").attr("open")(s.staged->handle(), "wb", "buffering"_a = kWriteBuffer);
+  } catch (...) {
+    system_file_system().close(s.staged->handle());
+    throw;
+  }
 }
 
 NewFile::~NewFile() {
   State& s = *state_;
-  if (s.committed || s.fd < 0) return;
-  if (s.file) {
-    try {
-      s.file.attr("close")();
-    } catch (py::error_already_set&) {
-      // The failure that brought us here is the one to report.
-    }
-  } else {
-    ::close(s.fd);
+  if (s.committed) return;
+  try {
+    s.file.attr("close")();
+  } catch (py::error_already_set&) {
+    // The failure that brought us here is the one to report.
   }
-  ::unlink(s.temporary_path.c_str());
+  // The staged file goes with its StagedFile.
 }
 
 py::handle NewFile::file() const {
@@ -74,22 +64,9 @@ py::handle NewFile::file() const {
 void NewFile::commit() {
   State& s = *state_;
   s.file.attr("flush")();
-  if (::fsync(s.fd) != 0) raise_os_error(errno, s.target);
-  s.file.attr("close")();
-
-  if (::rename(s.temporary_path.c_str(), s.target_path.c_str()) != 0) {
-    raise_os_error(errno, s.target);
-  }
+  const SystemError error = s.staged->commit([&s] { s.file.attr("close")(); });
+  if (error != 0) raise_os_error(static_cast<int>(error), s.target);
   s.committed = true;
-
-  // The rename itself is durable only once the directory is synced. A directory that cannot be
-  // opened (write and search permission without read) cannot be synced; the copy is complete.
-  const int dir_fd = ::open(directory_of(s.target_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0) return;
-  const int synced = ::fsync(dir_fd);
-  const int error = errno;
-  ::close(dir_fd);
-  if (synced != 0 && error != EINVAL) raise_os_error(error, s.target);
 }
 
 }  // namespace platform

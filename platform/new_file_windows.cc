@@ -1,10 +1,16 @@
-// The output copy's new file on Windows: CREATE_NEW beside the target, MoveFileEx over it.
+// The output copy's new file on Windows: a staged file (see StagedFile) that a buffered file
+// object of the runtime writes to, through a C library descriptor of its handle.
 #include "platform/new_file.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
+
+#include "platform/file_system.h"
+#include "platform/staged_file.h"
 
 namespace platform {
 
@@ -19,7 +25,7 @@ std::wstring wide(py::handle text) {
   return out;
 }
 
-[[noreturn]] void raise_windows_error(DWORD error, py::handle filename) {
+[[noreturn]] void raise_windows_error(SystemError error, py::handle filename) {
   PyErr_SetExcFromWindowsErrWithFilenameObject(PyExc_OSError, static_cast<int>(error), filename.ptr());
   throw py::error_already_set();
 }
@@ -27,46 +33,35 @@ std::wstring wide(py::handle text) {
 // pypdf writes many small pieces; a large buffer turns them into few system calls.
 constexpr int kWriteBuffer = 1 << 20;
 
+// Twelve hexadecimal digits from the system's generator.
+std::string unpredictable_suffix() {
+  return py::str(py::module_::import("os").attr("urandom")(6).attr("hex")());
+}
+
 }  // namespace
 
 struct NewFile::State {
   py::object target;
-  std::wstring target_path;
-  std::wstring temporary_path;
+  std::unique_ptr<StagedFile> staged;
   py::object file;
-  bool created = false;
   bool committed = false;
 };
 
-NewFile::NewFile(py::handle target, unsigned /*mode*/) : state_(std::make_unique<State>()) {
+NewFile::NewFile(py::handle target, unsigned mode) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.target = py::reinterpret_borrow<py::object>(target);
-  s.target_path = wide(target);
-  const size_t separator = s.target_path.find_last_of(L"\\/");
-  const std::wstring directory =
-      separator == std::wstring::npos ? L"." : s.target_path.substr(0, separator);
-
-  // An unpredictable name, created only if nothing stands there (CREATE_NEW never opens an
-  // existing file or follows a link); a clash, however unlikely, takes another name.
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    const std::string suffix = py::str(py::module_::import("os").attr("urandom")(6).attr("hex")());
-    s.temporary_path = directory + L"\\.pdf-docinfo-" + std::wstring(suffix.begin(), suffix.end());
-    handle = ::CreateFileW(s.temporary_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (handle == INVALID_HANDLE_VALUE) raise_windows_error(::GetLastError(), target);
-  s.created = true;
+  s.staged = std::make_unique<StagedFile>(system_file_system(), std::filesystem::path(wide(target)), mode,
+                                          unpredictable_suffix);
+  if (s.staged->error() != 0) raise_windows_error(s.staged->error(), target);
 
   // The runtime's own C library descriptor for the handle, so that its file object owns it.
   using namespace pybind11::literals;
   py::object descriptor;
   try {
-    descriptor = py::module_::import("msvcrt").attr("open_osfhandle")(
-        reinterpret_cast<intptr_t>(handle), py::module_::import("os").attr("O_WRONLY"));
+    descriptor = py::module_::import("msvcrt").attr("open_osfhandle")(s.staged->handle(),
+                                                                      py::module_::import("os").attr("O_WRONLY"));
   } catch (...) {
-    ::CloseHandle(handle);
+    system_file_system().close(s.staged->handle());
     throw;
   }
   s.file = py::module_::import("io").attr("open")(descriptor, "wb", "buffering"_a = kWriteBuffer);
@@ -74,15 +69,13 @@ NewFile::NewFile(py::handle target, unsigned /*mode*/) : state_(std::make_unique
 
 NewFile::~NewFile() {
   State& s = *state_;
-  if (s.committed || !s.created) return;
-  if (s.file) {
-    try {
-      s.file.attr("close")();
-    } catch (py::error_already_set&) {
-      // The failure that brought us here is the one to report.
-    }
+  if (s.committed || !s.file) return;
+  try {
+    s.file.attr("close")();
+  } catch (py::error_already_set&) {
+    // The failure that brought us here is the one to report.
   }
-  ::DeleteFileW(s.temporary_path.c_str());
+  // The staged file goes with its StagedFile, once closed: Windows removes no open file.
 }
 
 py::handle NewFile::file() const {
@@ -92,16 +85,8 @@ py::handle NewFile::file() const {
 void NewFile::commit() {
   State& s = *state_;
   s.file.attr("flush")();
-  // os.fsync is FlushFileBuffers on the file's handle.
-  py::module_::import("os").attr("fsync")(s.file.attr("fileno")());
-  s.file.attr("close")();
-
-  // One step, replacing what stands at the target; the move is on disk when it returns. It
-  // fails when the target is read-only or open in a program that does not share deletion.
-  if (!::MoveFileExW(s.temporary_path.c_str(), s.target_path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    raise_windows_error(::GetLastError(), s.target);
-  }
+  const SystemError error = s.staged->commit([&s] { s.file.attr("close")(); });
+  if (error != 0) raise_windows_error(error, s.target);
   s.committed = true;
 }
 

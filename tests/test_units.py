@@ -1,12 +1,13 @@
-"""The units of the plain C++ that reads the file's bytes (the JPEG segment walker, the XFA
-packet remover, the XMP text decoder, the header scan), built by each build's own compiler beside
-its tool and run where that tool runs: natively, under Wine, in the Debian roots, under qemu."""
+"""The units of the plain C++ (the readers of the file's bytes: the JPEG segment walker, the XFA
+packet remover, the XMP text decoder, the header scan; and the output copy's steps over a fake
+file system: a name taken, a failing sync or move), built by each build's own compiler beside its
+tool and run where that tool runs: natively, under Wine, in the Debian roots, under qemu."""
 
 import pytest
 
 
 @pytest.mark.short
-def test_units_of_the_byte_readers_pass_where_the_tool_runs(target, tmp_path):
+def test_units_of_the_plain_cpp_pass_where_the_tool_runs(target, tmp_path):
     result = target.run_units(tmp_path)
     report = (result.stdout + result.stderr).decode(errors="replace")
     assert result.returncode == 0, report

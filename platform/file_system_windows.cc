@@ -1,0 +1,48 @@
+// The file system on Windows: CreateFileW with CREATE_NEW, FlushFileBuffers, MoveFileExW.
+#include <windows.h>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+namespace {
+
+class WindowsFileSystem : public FileSystem {
+ public:
+  SystemError create_new(const std::filesystem::path& path, unsigned /*mode*/, intptr_t& handle) override {
+    // CREATE_NEW never opens an existing file nor follows a link. The file gets what a new file
+    // in its directory gets.
+    HANDLE created = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) return static_cast<SystemError>(::GetLastError());
+    handle = reinterpret_cast<intptr_t>(created);
+    return 0;
+  }
+
+  bool name_taken(SystemError error) const override {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+  }
+
+  SystemError sync(intptr_t handle) override {
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? 0 : static_cast<SystemError>(::GetLastError());
+  }
+
+  void close(intptr_t handle) override { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+
+  SystemError replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    // One step, replacing what stands at the target; the move is on disk when it returns. It
+    // fails when the target is read-only or open in a program that does not share deletion.
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    return static_cast<SystemError>(::GetLastError());
+  }
+
+  void remove(const std::filesystem::path& path) override { ::DeleteFileW(path.c_str()); }
+};
+
+}  // namespace
+
+FileSystem& system_file_system() {
+  static WindowsFileSystem files;
+  return files;
+}
+
+}  // namespace platform
