@@ -8,6 +8,7 @@
 #include "app/runtime.h"
 #include "platform/console_window.h"
 #include "platform/raw_console.h"
+#include "product.h"
 
 int main(int argc, char** argv) {
   const bool window_closes = platform::window_closes_with_process();
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     runtime = app::start_runtime(argc, argv);
   } catch (const std::exception& failure) {
     // The runtime's report and pause are not to be had: the same in plain text.
-    platform::write_without_runtime(true, std::string("pdf-docinfo: ") + failure.what() + "\n");
+    platform::write_without_runtime(true, std::string(kProductName) + ": " + failure.what() + "\n");
     if (window_closes) {
       platform::write_without_runtime(false, std::string(app::kClosing) + "\n");
       platform::read_line_without_runtime();

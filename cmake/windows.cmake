@@ -18,10 +18,13 @@ target_compile_definitions(embedded_python INTERFACE MS_WIN64)
 # it: GCC's C++ runtime, libgcc and winpthread are linked in. It carries its manifest (runs as
 # the invoking user, long paths) and version information.
 function(pdf_docinfo_windows_executable target)
+  # Both with the project's name, version and summary filled in.
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pdf-docinfo.manifest.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.manifest @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pdf-docinfo.rc.in
                  ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.rc)
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.rc APPEND PROPERTY OBJECT_DEPENDS
-               ${PROJECT_SOURCE_DIR}/packaging/windows/pdf-docinfo.manifest)
+               ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.manifest)
   target_link_options(${target} PRIVATE -static -s)
 endfunction()

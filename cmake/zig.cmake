@@ -1,8 +1,8 @@
 # Building the portable Linux tool with zig's C/C++ compiler (from the ziglang wheel pinned in
 # requirements/zig.txt, installed with its hash into an environment in the cache of pinned
 # artefacts, cmake/pinned.cmake): one executable that runs on every glibc distribution from the
-# floor its target names up, with libc++ linked in. PDF_DOCINFO_ARCH is x86_64 (glibc 2.17) or
-# aarch64 (glibc 2.27).
+# floor its target names up (cmake/architectures.cmake), with libc++ linked in. PDF_DOCINFO_ARCH
+# is x86_64 or aarch64.
 set(PDF_DOCINFO_ARCH x86_64 CACHE STRING "Target architecture: x86_64 or aarch64")
 include(${CMAKE_CURRENT_LIST_DIR}/pinned.cmake)
 set(zig_requirements ${CMAKE_CURRENT_LIST_DIR}/../requirements/zig.txt)
@@ -18,9 +18,8 @@ if(NOT EXISTS ${zig_environment}/.complete)
   file(TOUCH ${zig_environment}/.complete)
 endif()
 set(PDF_DOCINFO_ZIG_PYTHON ${zig_environment}/bin/python)
-set(glibc_floor_x86_64 2.17)
-set(glibc_floor_aarch64 2.27)
-set(zig_target ${PDF_DOCINFO_ARCH}-linux-gnu.${glibc_floor_${PDF_DOCINFO_ARCH}})
+include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
+set(zig_target ${PDF_DOCINFO_ARCH}-linux-gnu.${PDF_DOCINFO_GLIBC_FLOOR_${PDF_DOCINFO_ARCH}})
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${PDF_DOCINFO_ARCH})

@@ -1,10 +1,28 @@
-# What every package of the tool says of itself, stated once: the Debian development package,
-# the Windows zip and installer, the portable tarballs and their .deb and .rpm.
-set(CPACK_PACKAGE_NAME pdf-docinfo)
+# What every package of the tool says of itself, from the project's facts (cmake/facts.cmake):
+# the Debian development package, the Windows zip and installer, the portable tarballs and their
+# .deb and .rpm.
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "pdf-docinfo maintainers")
-set(CPACK_PACKAGE_CONTACT "pdf-docinfo maintainers <maintainers@pdf-docinfo.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "show or clear the document information of a PDF file")
+set(CPACK_PACKAGE_VENDOR "${PDF_DOCINFO_VENDOR}")
+set(CPACK_PACKAGE_CONTACT "${PDF_DOCINFO_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PDF_DOCINFO_SYNOPSIS}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
+# The fields both Debian packages share (the development one and the portable one).
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
+
+# The desktop entry and the manual pages, with the summary, name and version filled in.
+set(PDF_DOCINFO_DOCUMENTS ${CMAKE_BINARY_DIR}/documents)
+set(PDF_DOCINFO_DESKTOP_ENTRY ${PDF_DOCINFO_DOCUMENTS}/pdf-docinfo.desktop)
+set(PDF_DOCINFO_MAN_PAGE ${PDF_DOCINFO_DOCUMENTS}/pdf-docinfo.1)
+set(PDF_DOCINFO_MAN_PAGE_JA ${PDF_DOCINFO_DOCUMENTS}/pdf-docinfo.ja.1)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/pdf-docinfo.desktop.in ${PDF_DOCINFO_DESKTOP_ENTRY} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/pdf-docinfo.1.in ${PDF_DOCINFO_MAN_PAGE} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/pdf-docinfo.ja.1.in ${PDF_DOCINFO_MAN_PAGE_JA} @ONLY)
 # The description's first sentences; each build adds what it carries.
 set(PDF_DOCINFO_DESCRIPTION "A console tool that lists the document information of a PDF file
 (/Author, /Title, /Producer ...) or writes a copy beside it with every entry

@@ -15,6 +15,7 @@ FORM says how the portable build is laid out: "tarball" (the default) unpacked, 
 DOCINFO_PACKAGE_ROOTS names the Debian roots that the packages are installed in ("name=path",
 oldest first). A target is made ready (unpacked, mounts made) once per session."""
 
+import json
 import os
 import shutil
 import subprocess
@@ -27,6 +28,12 @@ NATIVE = ROOT / os.environ.get("DOCINFO_BUILD", "build")
 PORTABLE = ROOT / "build-portable"
 # No locale, nothing of the caller's: a fresh login of another machine.
 BARE_ENV = {"PATH": "/usr/local/bin:/usr/bin:/bin", "HOME": "/root"}
+
+
+def facts(build=NATIVE):
+    """What the build tree `build` states of the product: name, version, summary, vendor, glibc
+    floors ... (cmake/facts.cmake writes them to facts/facts.json)."""
+    return json.loads((build / "facts" / "facts.json").read_text(encoding="utf-8"))
 
 
 def started(tool, args, shell):

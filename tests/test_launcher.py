@@ -10,7 +10,10 @@ import pytest
 
 from tool import CLOSING, PROMPT, ROOT, SHOWING, TOOL, echo, pdf_bytes
 
-ENTRY = ROOT / "packaging" / "pdf-docinfo.desktop"
+from targets import NATIVE  # noqa: E402
+
+# The desktop entry as the build makes it.
+ENTRY = NATIVE / "documents" / "pdf-docinfo.desktop"
 
 
 @pytest.fixture(scope="module")

@@ -3,8 +3,10 @@ installs the Windows folder into %LOCALAPPDATA%\\Programs\\pdf-docinfo without a
 rights, with a Start-menu entry, a desktop shortcut to drop PDF files on and a "Send to" entry,
 all removed again by an uninstall from the system's list of programs.
 
-    python3 packaging/windows/msi.py --folder pdf-docinfo --version 0.1.0 --out x.wxs
+    python3 packaging/windows/msi.py --facts facts/facts.json --folder pdf-docinfo --out x.wxs
     wixl -a x64 -o pdf-docinfo-0.1.0-win64.msi x.wxs          (both in build-windows/)
+
+The product's name, version, vendor and summary come from the build's facts (cmake/facts.cmake).
 
 The files are named relative to the folder's parent, where wixl runs.
 Every identifier is derived from the file's path, so that the same folder gives the same
@@ -15,9 +17,10 @@ Japanese. wixl (msitools 0.101) cannot store text that is not ASCII, so it build
 with the English texts and this script, run a second time by the Windows Python under Wine,
 writes both into the built package through Windows Installer's own API (codepage 932):
 
-    wine python.exe packaging/windows/msi.py --texts pdf-docinfo-0.1.0-win64.msi
+    wine python.exe packaging/windows/msi.py --facts facts/facts.json --texts pdf-docinfo-0.1.0-win64.msi
 """
 import argparse
+import json
 import sys
 import uuid
 from pathlib import Path
@@ -80,21 +83,28 @@ def shortcut(component, directory, name, description):
     </DirectoryRef>'''
 
 
-# The shortcuts: component, folder, name, and the description Windows shows for it, in English
-# (wixl's) and in English and Japanese (the package's).
-SHORTCUTS = [
-    ("StartMenuShortcut", "ProgramMenuFolder", "pdf-docinfo",
-     "Show or clear the document information of a PDF file",
-     "PDF ファイルの文書情報を表示または削除します"),
-    ("DesktopShortcut", "DesktopFolder", "pdf-docinfo", "Drop a PDF file here",
-     "PDF ファイルをここにドロップしてください"),
-    ("SendToShortcut", "SendToFolder", "pdf-docinfo",
-     "Show or clear the document information of this PDF file",
-     "この PDF ファイルの文書情報を表示または削除します"),
-]
-# The comment in the list of programs (ARPCOMMENTS).
-COMMENT = ("Shows or clears the document information of a PDF file",
-           "PDF ファイルの文書情報を表示または削除します")
+def read_facts(path):
+    """The build's facts (facts.json, written by cmake/facts.cmake)."""
+    return json.loads(Path(path).read_text(encoding="utf-8"))
+
+
+def shortcuts(facts):
+    """The shortcuts: component, folder, name, and the description Windows shows for it, in
+    English (wixl's) and in English and Japanese (the package's)."""
+    return [
+        ("StartMenuShortcut", "ProgramMenuFolder", facts["name"], facts["summary"], facts["summary_ja"]),
+        ("DesktopShortcut", "DesktopFolder", facts["name"], "Drop a PDF file here",
+         "PDF ファイルをここにドロップしてください"),
+        ("SendToShortcut", "SendToFolder", facts["name"],
+         "Show or clear the document information of this PDF file",
+         "この PDF ファイルの文書情報を表示または削除します"),
+    ]
+
+
+def comment(facts):
+    """The comment in the list of programs (ARPCOMMENTS), in English and Japanese."""
+    return facts["summary"], facts["summary_ja"]
+
 # Windows Installer's codepage for Japanese text.
 CODEPAGE = 932
 
@@ -103,24 +113,25 @@ def both(english, japanese):
     return f"{english} / {japanese}"
 
 
-def source(folder, version):
+def source(folder, facts):
     components = []
     files = directory_xml(folder, "", "            ", components)
-    shortcuts = [s[:4] for s in SHORTCUTS]
-    refs = "\n".join(f'      <ComponentRef Id="{c}"/>' for c in components + [s[0] for s in shortcuts]
+    english = [s[:4] for s in shortcuts(facts)]
+    refs = "\n".join(f'      <ComponentRef Id="{c}"/>' for c in components + [s[0] for s in english]
                      + ["InstallFolder"])
+    version, summary = facts["version"], comment(facts)[0]
     return f'''<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="pdf-docinfo" Language="1033" Version="{version}" Manufacturer="pdf-docinfo"
+  <Product Id="*" Name="pdf-docinfo" Language="1033" Version="{version}" Manufacturer={quoteattr(facts["vendor"])}
            UpgradeCode="{UPGRADE_CODE}">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"
              Description="pdf-docinfo {version}"
-             Comments="{COMMENT[0]}"/>
+             Comments={quoteattr(summary)}/>
     <MajorUpgrade DowngradeErrorMessage="A newer pdf-docinfo is installed already."/>
     <Media Id="1" Cabinet="pdf_docinfo.cab" EmbedCab="yes"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="ARPNOREPAIR" Value="1"/>
-    <Property Id="ARPCOMMENTS" Value="{COMMENT[0]}"/>
+    <Property Id="ARPCOMMENTS" Value={quoteattr(summary)}/>
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="LocalAppDataFolder">
         <Directory Id="UserProgramsFolder" Name="Programs">
@@ -138,7 +149,7 @@ def source(folder, version):
       <Directory Id="DesktopFolder"/>
       <Directory Id="SendToFolder"/>
     </Directory>
-{chr(10).join(shortcut(*s) for s in shortcuts)}
+{chr(10).join(shortcut(*s) for s in english)}
     <Feature Id="Tool" Title="pdf-docinfo" Level="1">
 {refs}
     </Feature>
@@ -147,7 +158,7 @@ def source(folder, version):
 '''
 
 
-def write_texts(package):
+def write_texts(package, facts):
     """Sets the package's codepage to CODEPAGE and writes the English and Japanese texts into its
     Shortcut and Property tables, through Windows Installer (msi.dll); Windows only."""
     import ctypes
@@ -176,10 +187,10 @@ def write_texts(package):
         with tempfile.TemporaryDirectory() as folder:
             Path(folder, "_ForceCodepage.idt").write_bytes(b"\r\n\r\n%d\t_ForceCodepage\r\n" % CODEPAGE)
             check(msi.MsiDatabaseImportW(database, folder, "_ForceCodepage.idt"))
-        for component, _, _, english, japanese in SHORTCUTS:
+        for component, _, _, english, japanese in shortcuts(facts):
             update(database, "UPDATE `Shortcut` SET `Description` = ? WHERE `Shortcut` = ?",
                    both(english, japanese), f"{component}_lnk")
-        update(database, "UPDATE `Property` SET `Value` = ? WHERE `Property` = 'ARPCOMMENTS'", both(*COMMENT))
+        update(database, "UPDATE `Property` SET `Value` = ? WHERE `Property` = 'ARPCOMMENTS'", both(*comment(facts)))
         check(msi.MsiDatabaseCommit(database))
     finally:
         msi.MsiCloseHandle(database)
@@ -187,15 +198,16 @@ def write_texts(package):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--facts", type=Path, required=True, help="the build's facts.json")
     parser.add_argument("--folder", type=Path, help="the Windows folder")
-    parser.add_argument("--version")
     parser.add_argument("--out", type=Path, help="the .wxs to write")
     parser.add_argument("--texts", type=Path, help="a built package to write the English and Japanese texts into")
     args = parser.parse_args()
+    facts = read_facts(args.facts)
     if args.texts:
-        write_texts(args.texts)
+        write_texts(args.texts, facts)
     else:
-        args.out.write_text(source(args.folder.resolve(), args.version), encoding="utf-8")
+        args.out.write_text(source(args.folder.resolve(), facts), encoding="utf-8")
 
 
 if __name__ == "__main__":

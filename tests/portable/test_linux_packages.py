@@ -11,13 +11,13 @@ import tarfile
 
 import pytest
 
-from targets import PORTABLE as BUILD, ROOT, package_roots
+from targets import PORTABLE as BUILD, ROOT, facts, package_roots
 from tool import NO_ARGUMENT
 
 DEBS = {arch: next(BUILD.glob(f"pdf-docinfo_*_{arch}.deb"), None) for arch in ("amd64", "arm64")}
 RPMS = {arch: next(BUILD.glob(f"pdf-docinfo-*.{arch}.rpm"), None) for arch in ("x86_64", "aarch64")}
-# What every distribution has, and nothing of Python.
-DEPENDS = {"amd64": "libc6 (>= 2.17), libbz2-1.0, libuuid1, zlib1g", "arm64": "libc6 (>= 2.27), libbz2-1.0, zlib1g"}
+# What every distribution has, and nothing of Python: the C library from the architecture's floor.
+LIBRARIES = {"amd64": "libbz2-1.0, libuuid1, zlib1g", "arm64": "libbz2-1.0, zlib1g"}
 PATH = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 
@@ -89,7 +89,7 @@ def test_man_shows_the_japanese_page_in_a_japanese_locale(installed):
         pages[lang] = shown.stdout.decode()
     assert "PDF ファイルの文書情報を表示または削除する" in pages["ja_JP.UTF-8"]
     assert "終了ステータス" in pages["ja_JP.UTF-8"]
-    assert "show or clear the document information of a PDF file" in pages["C.UTF-8"]
+    assert facts(BUILD / "x86_64")["synopsis"] in pages["C.UTF-8"]
 
 
 def test_purge_leaves_no_file_of_the_package(installed):
@@ -107,8 +107,9 @@ def test_deb_metadata_and_files(arch, tag):
     fields = subprocess.run(["dpkg-deb", "--field", DEBS[arch]], capture_output=True, text=True,
                             check=True).stdout
     assert f"Architecture: {arch}\n" in fields
-    assert f"Depends: {DEPENDS[arch]}\n" in fields
-    assert "Version: 0.1.0-1\n" in fields and "python" not in fields.split("Description:")[0].lower()
+    stated = facts(BUILD / tag)
+    assert f"Depends: libc6 (>= {stated['glibc_floors'][tag]}), {LIBRARIES[arch]}\n" in fields
+    assert f"Version: {stated['version']}-1\n" in fields and "python" not in fields.split("Description:")[0].lower()
     files = normalized(deb_files(DEBS[arch]), tag)
 
     def common(paths):
@@ -129,7 +130,7 @@ def rpm_query(rpm, *what):
 def test_rpm_files_modes_and_scripts(arch, debian_arch):
     rpm = RPMS[arch]
     assert rpm_query(rpm, "--scripts") == ""
-    assert rpm_query(rpm, "--queryformat", "%{NAME} %{VERSION} %{RELEASE} %{ARCH}") == f"pdf-docinfo 0.1.0 1 {arch}"
+    assert rpm_query(rpm, "--queryformat", "%{NAME} %{VERSION} %{RELEASE} %{ARCH}") == f"pdf-docinfo {facts(BUILD / arch)['version']} 1 {arch}"
     requires = rpm_query(rpm, "--requires").split("\n")
     assert not [r for r in requires if re.search(r"python|libffi", r, re.I)]
     # The same files as the .deb, but each format's own documents.

@@ -8,9 +8,9 @@ import tarfile
 import pytest
 
 from components import carried, packages, unlicensed
-from targets import PORTABLE as BUILD
+from targets import PORTABLE as BUILD, facts
 
-ARCHITECTURES = {"x86_64": "2.17", "aarch64": "2.27"}
+ARCHITECTURES = ("x86_64", "aarch64")
 NEVER_SHIPPED = ("tkinter", "idlelib", "/test/", "/tests/", "pip/", "ensurepip", "setuptools",
                  "selftest", ".pyi", "_ssl.", "_hashlib.", "_sqlite3", "_tkinter")
 
@@ -48,8 +48,9 @@ def needed_glibc(path):
     return max(versions, default=(0,))
 
 
-@pytest.mark.parametrize("arch, floor", ARCHITECTURES.items())
-def test_no_shipped_elf_file_needs_a_newer_glibc_than_the_floor(arch, floor):
+@pytest.mark.parametrize("arch", ARCHITECTURES)
+def test_no_shipped_elf_file_needs_a_newer_glibc_than_the_floor(arch):
+    floor = facts(BUILD / arch)["glibc_floors"][arch]
     elf = [p for p in folder(arch).rglob("*") if p.is_file() and p.read_bytes()[:4] == b"\x7fELF"]
     assert len(elf) > 20
     limit = tuple(map(int, floor.split(".")))

@@ -17,6 +17,9 @@ from wine import BUILD, FOLDER, ROOT, crlf, echo, run, stop_wine, windows_path, 
 sys.path.insert(0, str(ROOT / "packaging" / "windows"))
 import msi as windows_msi  # noqa: E402
 
+# What the build states of the product (cmake/facts.cmake).
+FACTS = windows_msi.read_facts(BUILD / "facts" / "facts.json")
+
 (MSI,) = glob.glob(str(BUILD / "pdf-docinfo-*-win64.msi"))
 SHORTCUTS = ["AppData/Roaming/Microsoft/Windows/Start Menu/Programs/pdf-docinfo.lnk", "Desktop/pdf-docinfo.lnk",
              "AppData/Roaming/Microsoft/Windows/SendTo/pdf-docinfo.lnk"]
@@ -97,10 +100,10 @@ def uninstall_entries(installed, directory):
 
 
 def test_shortcuts_and_program_list_say_what_the_tool_does_in_english_and_japanese(installed, tmp_path):
-    for shortcut, (_, _, name, english, japanese) in zip(SHORTCUTS, windows_msi.SHORTCUTS):
+    for shortcut, (_, _, name, english, japanese) in zip(SHORTCUTS, windows_msi.shortcuts(FACTS)):
         assert shortcut.endswith(f"/{name}.lnk")
         assert windows_msi.both(english, japanese).encode("utf-16-le") in (installed.user / shortcut).read_bytes()
-    assert f'"Comments"="{windows_msi.both(*windows_msi.COMMENT)}"' in uninstall_entries(installed, tmp_path)
+    assert f'"Comments"="{windows_msi.both(*windows_msi.comment(FACTS))}"' in uninstall_entries(installed, tmp_path)
 
 
 def windows_path_of(installed, path):
