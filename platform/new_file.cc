@@ -1,13 +1,12 @@
-// The output copy's new file on POSIX: a staged file (see StagedFile) that a buffered file
-// object of the runtime writes to.
+// The output copy's new file: a staged file (see StagedFile) that a buffered file object of the
+// runtime writes to. What differs between systems is beneath it (runtime_files.h, file_system.h).
 #include "platform/new_file.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "platform/errors.h"
 #include "platform/file_system.h"
+#include "platform/runtime_files.h"
 #include "platform/staged_file.h"
 
 namespace platform {
@@ -34,16 +33,9 @@ struct NewFile::State {
 NewFile::NewFile(py::handle target, unsigned mode) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.target = py::reinterpret_borrow<py::object>(target);
-  const std::string path = py::bytes(py::module_::import("os").attr("fsencode")(target));
-  s.staged = std::make_unique<StagedFile>(system_file_system(), std::filesystem::path(path), mode, unpredictable_suffix);
-  if (s.staged->error() != 0) raise_os_error(static_cast<int>(s.staged->error()), target);
-  using namespace pybind11::literals;
-  try {
-    s.file = py::module_::import("io").attr("open")(s.staged->handle(), "wb", "buffering"_a = kWriteBuffer);
-  } catch (...) {
-    system_file_system().close(s.staged->handle());
-    throw;
-  }
+  s.staged = std::make_unique<StagedFile>(system_file_system(), system_path(target), mode, unpredictable_suffix);
+  if (s.staged->error() != 0) raise_system_error(s.staged->error(), target);
+  s.file = runtime_file(s.staged->handle(), kWriteBuffer);
 }
 
 NewFile::~NewFile() {
@@ -54,7 +46,7 @@ NewFile::~NewFile() {
   } catch (py::error_already_set&) {
     // The failure that brought us here is the one to report.
   }
-  // The staged file goes with its StagedFile.
+  // The staged file goes with its StagedFile, once closed: Windows removes no open file.
 }
 
 py::handle NewFile::file() const {
@@ -65,7 +57,7 @@ void NewFile::commit() {
   State& s = *state_;
   s.file.attr("flush")();
   const SystemError error = s.staged->commit([&s] { s.file.attr("close")(); });
-  if (error != 0) raise_os_error(static_cast<int>(error), s.target);
+  if (error != 0) raise_system_error(error, s.target);
   s.committed = true;
 }
 
