@@ -15,26 +15,14 @@ file(CREATE_LINK ${wheels} ${CMAKE_BINARY_DIR}/wheels SYMBOLIC)
 # libgcc helpers, which the runtime was compiled with (GPL 3 with the GCC Runtime Library
 # Exception: GCC's copyright file states it); LLVM's libc++, libc++abi and libunwind, and zig's
 # own runtime, which zig links into the executable. The packages' come from their wheels.
-set(licenses ${CMAKE_BINARY_DIR}/licenses)
-file(REMOVE_RECURSE ${licenses})
-pdf_docinfo_cpython_texts(${PDF_DOCINFO_PORTABLE_PINS} ${licenses} LICENSE=CPython.txt
-                          Doc/license.rst=CPython-bundled-libraries.rst)
-file(GLOB pybind11_license ${PDF_DOCINFO_DEV_ENV}/lib/python3.11/site-packages/pybind11-*.dist-info/licenses/LICENSE)
+include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
 set(zig_lib ${zig_environment}/lib/python3.11/site-packages/ziglang)
-foreach(text
-    ${PROJECT_SOURCE_DIR}/LICENSE=pdf-docinfo.txt
-    ${pybind11_license}=pybind11.txt
-    /usr/share/doc/gcc-12-base/copyright=GCC-runtime-libraries.txt
-    /usr/share/common-licenses/GPL-3=GPL-3.txt
-    ${zig_lib}/LICENSE=zig-runtime.txt
-    ${zig_lib}/lib/libcxx/LICENSE.TXT=llvm-libcxx.txt
-    ${zig_lib}/lib/libcxxabi/LICENSE.TXT=llvm-libcxxabi.txt
-    ${zig_lib}/lib/libunwind/LICENSE.TXT=llvm-libunwind.txt)
-  string(REPLACE "=" ";" text ${text})
-  list(GET text 0 source)
-  list(GET text 1 name)
-  configure_file(${source} ${licenses}/${name} COPYONLY)
-endforeach()
+pdf_docinfo_licence_texts(${PDF_DOCINFO_PORTABLE_PINS} ${CMAKE_BINARY_DIR}/licenses FILES
+                          /usr/share/doc/gcc-12-base/copyright=GCC-runtime-libraries.txt
+                          ${zig_lib}/LICENSE=zig-runtime.txt
+                          ${zig_lib}/lib/libcxx/LICENSE.TXT=llvm-libcxx.txt
+                          ${zig_lib}/lib/libcxxabi/LICENSE.TXT=llvm-libcxxabi.txt
+                          ${zig_lib}/lib/libunwind/LICENSE.TXT=llvm-libunwind.txt)
 
 # A position-independent executable, as distributions build theirs: the code is a little glue
 # around libpython, which is position-independent already, so it costs nothing measurable.

@@ -1,0 +1,24 @@
+# The licence texts a folder of the tool ships, gathered one way for every build that ships
+# them (the Windows folder, the portable Linux folder): the tool's own, pybind11's (the copy the
+# build compiles in), the GPL's text (which GCC's runtime library exception points to) and
+# CPython's from the pinned Debian source, then what each build carries besides.
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/pinned.cmake)
+
+# pdf_docinfo_licence_texts(PINS OUT CPYTHON MEMBER=NAME... FILES SOURCE=NAME...): the texts
+# above, then the CPython source's MEMBERs and the files SOURCE, into the folder OUT made afresh,
+# each under its NAME.
+function(pdf_docinfo_licence_texts pins out)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "CPYTHON;FILES")
+  file(REMOVE_RECURSE ${out})
+  pdf_docinfo_cpython_texts(${pins} ${out} LICENSE=CPython.txt Doc/license.rst=CPython-bundled-libraries.rst
+                            ${arg_CPYTHON})
+  file(GLOB pybind11_license ${PDF_DOCINFO_DEV_ENV}/lib/python3.11/site-packages/pybind11-*.dist-info/licenses/LICENSE)
+  foreach(text ${PROJECT_SOURCE_DIR}/LICENSE=pdf-docinfo.txt ${pybind11_license}=pybind11.txt
+               /usr/share/common-licenses/GPL-3=GPL-3.txt ${arg_FILES})
+    string(REPLACE "=" ";" text ${text})
+    list(GET text 0 source)
+    list(GET text 1 name)
+    configure_file(${source} ${out}/${name} COPYONLY)
+  endforeach()
+endfunction()
