@@ -1,11 +1,18 @@
 // The file system on Windows: CreateFileW with CREATE_NEW, FlushFileBuffers, MoveFileExW.
 #include <windows.h>
 
+#include <bit>
+
 #include "platform/file_system.h"
 
 namespace platform {
 
 namespace {
+
+// The handle that create_new gave as an integer.
+HANDLE handle_of(intptr_t handle) {
+  return std::bit_cast<HANDLE>(handle);
+}
 
 class WindowsFileSystem : public FileSystem {
  public:
@@ -14,7 +21,7 @@ class WindowsFileSystem : public FileSystem {
     // in its directory gets.
     HANDLE created = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) return static_cast<SystemError>(::GetLastError());
-    handle = reinterpret_cast<intptr_t>(created);
+    handle = std::bit_cast<intptr_t>(created);
     return 0;
   }
 
@@ -23,10 +30,10 @@ class WindowsFileSystem : public FileSystem {
   }
 
   SystemError sync(intptr_t handle) override {
-    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? 0 : static_cast<SystemError>(::GetLastError());
+    return ::FlushFileBuffers(handle_of(handle)) ? 0 : static_cast<SystemError>(::GetLastError());
   }
 
-  void close(intptr_t handle) override { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+  void close(intptr_t handle) override { ::CloseHandle(handle_of(handle)); }
 
   SystemError replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
     // One step, replacing what stands at the target; the move is on disk when it returns. It
