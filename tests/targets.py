@@ -230,15 +230,18 @@ class InRoot(Portable):
         unmount_test_places(self.root)
 
     def command(self, args, cwd, env=None, shell=False):
+        return self.in_root(self.inside, args, cwd, env, shell)
+
+    def in_root(self, program, args, cwd, env=None, shell=False):
+        """The command that runs `program` (a path inside the root) there, as command() runs the
+        tool."""
         variables = [f"{k}={v}" for k, v in self.environment(env).items()]
         return ["chroot", str(self.root), "/usr/bin/env", "-i", "-C", str(cwd), *variables,
-                *started(self.inside, args, shell)]
+                *started(program, args, shell)]
 
     def run_units(self, cwd):
         shutil.copy(self.units, self.tree / self.units.name)
-        variables = [f"{k}={v}" for k, v in self.environment(None).items()]
-        return subprocess.run(["chroot", str(self.root), "/usr/bin/env", "-i", "-C", str(cwd), *variables,
-                               f"/opt/{self.name}/{self.units.name}", "--gtest_brief=1"],
+        return subprocess.run(self.in_root(f"/opt/{self.name}/{self.units.name}", ["--gtest_brief=1"], cwd),
                               capture_output=True, timeout=120)
 
 
@@ -252,13 +255,16 @@ class Emulated(Portable):
         self.tool = self.tree / self.tool_in_tree
 
     def command(self, args, cwd, env=None, shell=False):
+        return self.emulated(self.tool, args, env, shell)
+
+    def emulated(self, program, args, env=None, shell=False):
+        """The command that runs the arm64 `program` under qemu, as command() runs the tool."""
         variables = [f"{k}={v}" for k, v in self.environment(env).items()]
-        return ["env", "-i", *variables, *started("qemu-aarch64", ["-L", str(self.root), str(self.tool), *args], shell)]
+        return ["env", "-i", *variables, *started("qemu-aarch64", ["-L", str(self.root), str(program), *args], shell)]
 
     def run_units(self, cwd):
-        variables = [f"{k}={v}" for k, v in self.environment(None).items()]
-        return subprocess.run(["env", "-i", *variables, "qemu-aarch64", "-L", str(self.root), str(self.units),
-                               "--gtest_brief=1"], cwd=cwd, capture_output=True, timeout=300)
+        return subprocess.run(self.emulated(self.units, ["--gtest_brief=1"]), cwd=cwd, capture_output=True,
+                              timeout=300)
 
 
 def mounted(point):
