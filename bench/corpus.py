@@ -55,7 +55,7 @@ def fetch(source, wanted, name, expected):
             with tempfile.TemporaryDirectory() as work:
                 pins = Path(work) / "pins"
                 pins.write_text(f"# debian-source {wanted} {name} sha256={expected}\n")
-                subprocess.run(["bash", ROOT / "cmake" / "debian-source.sh", pins, work], check=True)
+                subprocess.run(["bash", ROOT / "cmake" / "debian-source.sh", pins, work, sys.executable], check=True)
                 (Path(work) / name).rename(path)
     if sha256(path) != expected:
         path.unlink()

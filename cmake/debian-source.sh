@@ -2,15 +2,17 @@
 # Fetches the upstream tarball of the Debian source package that PINS names
 # ("# debian-source PACKAGE TARBALL sha256=...") into DIR, from the system's own Debian mirror
 # (its release suites: the upstream tarball is the same in every revision), in an apt state of
-# its own. The caller checks the hash. Usage: cmake/debian-source.sh PINS DIR
+# its own. The caller checks the hash. PYTHON reads the system's sources list.
+# Usage: cmake/debian-source.sh PINS DIR PYTHON
 set -euo pipefail
 pins=$1
 deps=$(realpath -m "$2")
+python=$3
 read -r source_package _ <<<"$(sed -n 's/^# debian-source //p' "$pins")"
 apt_state=$deps/apt
 mkdir -p "$apt_state/sources" "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-  /usr/bin/python3.11 - /etc/apt/sources.list.d/debian.sources > "$apt_state/sources/debian-src.sources" <<'PY'
+  "$python" -I - /etc/apt/sources.list.d/debian.sources > "$apt_state/sources/debian-src.sources" <<'PY'
 import re, sys
 for stanza in re.split(r"\n\s*\n", open(sys.argv[1]).read()):
     if re.search(r"^Types:\s*deb\s*$", stanza, re.M) and not re.search(r"^Suites:.*-security", stanza, re.M):

@@ -4,6 +4,7 @@
 #   PDF_DOCINFO_CACHE   the cache (the environment's PDF_DOCINFO_CACHE, else ~/.cache/pdf-docinfo)
 
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/python.cmake)
 
 if(DEFINED ENV{PDF_DOCINFO_CACHE})
   set(default_cache "$ENV{PDF_DOCINFO_CACHE}")
@@ -91,7 +92,7 @@ function(pdf_docinfo_wheels pins platform out)
   string(SUBSTRING ${list_hash} 0 16 list_hash)
   set(folder ${PDF_DOCINFO_CACHE}/wheels-${platform}-${list_hash})
   execute_process(COMMAND ${PDF_DOCINFO_DEV_PYTHON} -m pip download -q --disable-pip-version-check --no-input
-                          --only-binary=:all: --platform ${platform} --python-version 3.11 --implementation cp
+                          --only-binary=:all: --platform ${platform} --python-version ${PDF_DOCINFO_PYTHON_VERSION} --implementation cp
                           --no-deps --require-hashes -r ${pins} -d ${folder}
                   COMMAND_ERROR_IS_FATAL ANY)
   set(${out} ${folder} PARENT_SCOPE)
@@ -110,7 +111,7 @@ function(pdf_docinfo_cpython_texts pins out_dir)
   endif()
   if(NOT EXISTS ${source}/${tarball} OR NOT actual STREQUAL sha256)
     message(STATUS "Fetching ${tarball}")
-    execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh ${pins} ${source}
+    execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh ${pins} ${source} ${PDF_DOCINFO_HOST_PYTHON}
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()
   pdf_docinfo_require_hash(${source}/${tarball} ${sha256})

@@ -1,5 +1,5 @@
-# The portable Linux build: the embedded runtime is CPython 3.11 as the JavaCPP presets build it
-# for Linux (its headers and libpython3.11.so.1.0), fetched and unpacked from the jar pinned in
+# The portable Linux build: the embedded runtime is CPython as the JavaCPP presets build it for
+# Linux (its headers and libpython3.N.so.1.0), fetched and unpacked from the jar pinned in
 # requirements/portable.txt for the architecture (cmake/pinned.cmake). The executable finds it
 # in runtime/ beside itself. Configuring also fetches the wheels and gathers the licence texts
 # the folder ships; the build tree has each: cpython/ and wheels/ (links), licenses/.
@@ -16,7 +16,7 @@ file(CREATE_LINK ${wheels} ${CMAKE_BINARY_DIR}/wheels SYMBOLIC)
 # Exception: GCC's copyright file states it); LLVM's libc++, libc++abi and libunwind, and zig's
 # own runtime, which zig links into the executable. The packages' come from their wheels.
 include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
-set(zig_lib ${zig_environment}/lib/python3.11/site-packages/ziglang)
+set(zig_lib ${zig_environment}/lib/${PDF_DOCINFO_PYTHON}/site-packages/ziglang)
 pdf_docinfo_licence_texts(${PDF_DOCINFO_PORTABLE_PINS} ${CMAKE_BINARY_DIR}/licenses FILES
                           /usr/share/doc/gcc-12-base/copyright=GCC-runtime-libraries.txt
                           ${zig_lib}/LICENSE=zig-runtime.txt
@@ -31,8 +31,8 @@ include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
 target_link_libraries(embedded_python INTERFACE pybind11::headers
-                      ${PDF_DOCINFO_PORTABLE_CPYTHON}/libpython3.11.so.1.0)
-target_include_directories(embedded_python SYSTEM INTERFACE ${PDF_DOCINFO_PORTABLE_CPYTHON}/include/python3.11)
+                      ${PDF_DOCINFO_PORTABLE_CPYTHON}/lib${PDF_DOCINFO_PYTHON}.so.1.0)
+target_include_directories(embedded_python SYSTEM INTERFACE ${PDF_DOCINFO_PORTABLE_CPYTHON}/include/${PDF_DOCINFO_PYTHON})
 
 function(pdf_docinfo_portable_executable target)
   # Only runtime/ beside the executable: no path of the build machine.

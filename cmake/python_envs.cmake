@@ -1,4 +1,4 @@
-# The two Python environments, both made from Debian's /usr/bin/python3.11 inside the build tree:
+# The two Python environments, both made from Debian's Python (Python_EXECUTABLE) inside the build tree:
 #   build/dev      pybind11 for the build, pytest and pexpect for the tests (configure time, since
 #                  find_package(pybind11) needs it);
 #   build/runtime  what the Linux tool embeds: the pinned pypdf and its crypto provider, without
@@ -39,7 +39,7 @@ if(NOT WIN32 AND NOT PDF_DOCINFO_PORTABLE)
     OUTPUT ${runtime_stamp}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${PDF_DOCINFO_RUNTIME_ENV}
     COMMAND ${Python_EXECUTABLE} -m venv --without-pip ${PDF_DOCINFO_RUNTIME_ENV}
-    COMMAND ${PDF_DOCINFO_DEV_PYTHON} -m pip --python ${PDF_DOCINFO_RUNTIME_ENV}/bin/python3.11
+    COMMAND ${PDF_DOCINFO_DEV_PYTHON} -m pip --python ${PDF_DOCINFO_RUNTIME_ENV}/bin/${PDF_DOCINFO_PYTHON}
             install ${pip_quiet} --no-deps --no-warn-script-location
             -r ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${PDF_DOCINFO_REQUIREMENTS}/runtime.txt ${runtime_stamp}

@@ -8,9 +8,11 @@ packages' metadata."""
 import argparse
 import email.parser
 import re
+import sys
 from pathlib import Path
 
-SITE = "usr/lib/pdf-docinfo/runtime/lib/python3.11/site-packages"
+# Run by the Python the tool embeds: the interpreter the texts name is this one.
+PYTHON = f"{sys.version_info.major}.{sys.version_info.minor}"
 PACKAGES = ("pypdf", "pycryptodome")
 
 
@@ -41,7 +43,7 @@ def gcc_exception(text):
     return text[start:end]
 
 
-def package(site_packages, project):
+def package(site_packages, installed, project):
     """A Files paragraph for the installed package `project`, with its own licence texts."""
     (info,) = site_packages.glob(f"{project}-*.dist-info")
     metadata = email.parser.Parser().parsestr((info / "METADATA").read_text())
@@ -56,7 +58,7 @@ def package(site_packages, project):
     if not any(author.split("<")[0].strip() in name for name in names):
         names.insert(0, author)
     licence = (metadata.get("License-Expression") or metadata["License"]).replace(" AND ", " and ")
-    files = [f"{SITE}/{m}/*" for m in modules] + [f"{SITE}/{info.name}/*"]
+    files = [f"{installed}/{m}/*" for m in modules] + [f"{installed}/{info.name}/*"]
     return ("Files: " + "\n ".join(files) + "\n"
             "Copyright: " + "\n ".join(names) + "\n"
             f"License: {licence}\n{field(text)}")
@@ -67,6 +69,8 @@ def main():
     parser.add_argument("--project", type=Path, required=True, help="the project's LICENSE")
     parser.add_argument("--cpython", type=Path, required=True, help="CPython's LICENSE.txt")
     parser.add_argument("--site-packages", type=Path, required=True)
+    parser.add_argument("--installed-site-packages", required=True,
+                        help="where the package installs them, relative to the root")
     parser.add_argument("--pybind11", type=Path, required=True, help="pybind11's LICENSE")
     parser.add_argument("--gcc", type=Path, required=True, help="GCC's Debian copyright file")
     parser.add_argument("--out", type=Path, required=True)
@@ -79,8 +83,8 @@ def main():
     paragraphs = [
         "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
         "Upstream-Name: pdf-docinfo\n"
-        "Comment: The executable links the CPython 3.11 interpreter (Debian's static\n"
-        " libpython3.11), compiles in pybind11's headers, and carries GCC's startup files and\n"
+        f"Comment: The executable links the CPython {PYTHON} interpreter (Debian's static\n"
+        f" libpython{PYTHON}), compiles in pybind11's headers, and carries GCC's startup files and\n"
         " libgcc helpers; the private environment under /usr/lib/pdf-docinfo carries the\n"
         " packages pypdf and pycryptodome. Every licence text below is the component's own.",
         "Files: *\n"
@@ -92,10 +96,10 @@ def main():
         f" {holders(pybind11)[0].removesuffix(', All rights reserved.')}\n"
         f" {holders(gcc)[0]}\n"
         "License: BSD-3-Clause and PSF-2.0 and BSD-3-Clause-pybind11 and GPL-3+ with GCC-exception-3.1 exception\n"
-        "Comment: The tool's own code, linked with the CPython 3.11 interpreter, pybind11 (a\n"
+        f"Comment: The tool's own code, linked with the CPython {PYTHON} interpreter, pybind11 (a\n"
         " header-only library, compiled in) and GCC's runtime library files, which the GCC\n"
         " Runtime Library Exception lets any program carry.",
-        *(package(args.site_packages, p) for p in PACKAGES),
+        *(package(args.site_packages, args.installed_site_packages, p) for p in PACKAGES),
         f"License: BSD-3-Clause\n{field(ours)}",
         f"License: PSF-2.0\n{field(cpython)}",
         f"License: BSD-3-Clause-pybind11\n{field(pybind11)}",

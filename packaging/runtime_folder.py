@@ -1,14 +1,15 @@
 """Makes the runtime part of a portable folder (Windows, portable Linux) from the unpacked
-CPython 3.11 runtime's standard library and the pinned wheels, into a staging folder that the
+CPython runtime's standard library and the pinned wheels, into a staging folder that the
 build's install rules take it from:
 
-    runtime/python311.zip           the standard library as compiled bytecode
+    runtime/python3N.zip            the standard library as compiled bytecode
     runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
     licenses/                       the licences the packages' wheels carry
 
 Only what the tool loads is shipped: no Tcl/Tk, tkinter, idlelib, test packages, pip,
 ensurepip or installers. Run by the build with an interpreter of the runtime's release, whose
-bytecode is the runtime's (one magic number for 3.11).
+bytecode is the runtime's (one magic number for a minor version), and whose version names the
+runtime's files.
 """
 import argparse
 import importlib.util
@@ -17,6 +18,11 @@ import sys
 import zipfile
 from importlib._bootstrap_external import _code_to_hash_pyc
 from pathlib import Path, PurePosixPath
+
+# The runtime's minor version, as its files spell it: this interpreter's.
+VERSION = f"{sys.version_info.major}.{sys.version_info.minor}"
+TAG = f"{sys.version_info.major}{sys.version_info.minor}"
+STDLIB_ZIP = f"python{TAG}.zip"
 
 # Parts of the standard library the tool never loads.
 STDLIB_EXCLUDED = {
@@ -52,11 +58,11 @@ def add(archive, name, data):
 
 
 def standard_library(lib, out):
-    """python311.zip: every module of the runtime's lib/ but the excluded, as bytecode only."""
+    """python3N.zip: every module of the runtime's lib/ but the excluded, as bytecode only."""
     with zipfile.ZipFile(out, "w") as archive:
         for source in sorted(lib.rglob("*.py")):
             relative = source.relative_to(lib)
-            if relative.parts[0] in STDLIB_EXCLUDED or relative.parts[0].startswith("config-3.11") \
+            if relative.parts[0] in STDLIB_EXCLUDED or relative.parts[0].startswith(f"config-{VERSION}") \
                     or TEST_PACKAGES & set(relative.parts[:-1]):
                 continue
             name = PurePosixPath(*relative.parts)
@@ -93,13 +99,13 @@ def licenses(packages, out):
 
 
 def stage(lib, wheels, out):
-    """Makes the staging folder `out` afresh: the standard library `lib` as runtime/python311.zip,
+    """Makes the staging folder `out` afresh: the standard library `lib` as runtime/python3N.zip,
     the wheels in runtime/Lib/site-packages/, their licences in licenses/. Returns runtime/."""
     if out.exists():
         shutil.rmtree(out)
     runtime = out / "runtime"
     (runtime / "Lib" / "site-packages").mkdir(parents=True)
-    standard_library(lib, runtime / "python311.zip")
+    standard_library(lib, runtime / STDLIB_ZIP)
     site_packages(wheels, runtime / "Lib" / "site-packages")
     licenses(runtime / "Lib" / "site-packages", out / "licenses")
     return runtime

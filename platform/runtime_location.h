@@ -10,7 +10,7 @@ namespace platform {
 // user has installed, wherever the tool is unpacked or installed. POSIX: the portable folder's
 // runtime/ beside the executable, laid out as on Windows; otherwise the environment runtime/
 // beside the executable in the build tree, ../lib/pdf-docinfo/runtime in an installed prefix.
-// Windows: runtime\ beside the executable, with the standard library in python311.zip, the
+// Windows: runtime\ beside the executable, with the standard library in python3N.zip, the
 // extension modules, and Lib\site-packages. Throws std::runtime_error naming what is missing.
 void locate_runtime(PyConfig* config);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "python_names.h"
 
 namespace platform {
 
@@ -57,9 +58,10 @@ void locate_runtime(PyConfig* config) {
   const std::string directory = executable_directory();
   const std::string home = directory + "/runtime";
   struct stat st{};
-  if (::stat((home + "/python311.zip").c_str(), &st) == 0) {
+  const std::string stdlib = home + "/" + kPythonZip;
+  if (::stat(stdlib.c_str(), &st) == 0) {
     check(PyConfig_SetBytesString(config, &config->home, home.c_str()));
-    const std::string paths[] = {home + "/python311.zip", home, home + "/Lib/site-packages"};
+    const std::string paths[] = {stdlib, home, home + "/Lib/site-packages"};
     for (const std::string& path : paths) {
       wchar_t* wide = Py_DecodeLocale(path.c_str(), nullptr);
       if (wide == nullptr) throw std::runtime_error("cannot decode the runtime's path " + path);
@@ -70,11 +72,11 @@ void locate_runtime(PyConfig* config) {
     config->module_search_paths_set = 1;
     return;
   }
-  // A venv made from Debian's python3.11: with its interpreter link as the executable, the
+  // A venv made from Debian's Python: with its interpreter link as the executable, the
   // runtime takes the venv as its prefix and `site` adds only the venv's site-packages.
   const std::string environment = find_environment();
   check(PyConfig_SetBytesString(config, &config->executable,
-                                (environment + "/bin/python3.11").c_str()));
+                                (environment + "/bin/" + kPythonName).c_str()));
 }
 
 }  // namespace platform

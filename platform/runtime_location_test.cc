@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "python_names.h"
+
 namespace {
 
 namespace py = pybind11;
@@ -24,12 +26,12 @@ TEST(LocateRuntime, FindsTheBuildTreesEnvironmentBesideTheExecutable) {
   platform::locate_runtime(&config);
   EXPECT_EQ(config.home, nullptr);
   ASSERT_NE(config.executable, nullptr);
-  EXPECT_EQ(text(config.executable), (environment / "bin" / "python3.11").string());
+  EXPECT_EQ(text(config.executable), (environment / "bin" / kPythonName).string());
   PyConfig_Clear(&config);
 
   py::module_ sys = py::module_::import("sys");
   EXPECT_EQ(sys.attr("prefix").cast<std::string>(), environment.string());
-  const std::string packages = (environment / "lib" / "python3.11" / "site-packages").string();
+  const std::string packages = (environment / "lib" / kPythonName / "site-packages").string();
   bool found = false;
   for (py::handle entry : sys.attr("path")) {
     const auto path = entry.cast<std::string>();

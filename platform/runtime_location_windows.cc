@@ -1,5 +1,5 @@
 // The runtime's location on Windows (64-bit, built with MinGW-w64 against the official CPython
-// 3.11 runtime, which ships beside the executable).
+// runtime, which ships beside the executable).
 #include "platform/runtime_location.h"
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "python_names.h"
 
 namespace platform {
 
@@ -45,11 +46,11 @@ bool is_file(const std::wstring& path) {
 
 void locate_runtime(PyConfig* config) {
   // runtime\ beside the executable is the runtime's home and prefix: its standard library in
-  // python311.zip, the extension modules beside it, and Lib\site-packages, which `site` adds.
+  // python3N.zip, the extension modules beside it, and Lib\site-packages, which `site` adds.
   // A home and a search path of our own leave the registry, a ._pth file and the current
   // directory out.
   const std::wstring home = executable_directory() + L"\\runtime";
-  const std::wstring stdlib = home + L"\\python311.zip";
+  const std::wstring stdlib = home + L"\\" + kPythonZipWide;
   if (!is_file(stdlib)) {
     throw std::runtime_error("the Python runtime is missing: " + narrow(stdlib) + " does not exist");
   }

@@ -14,9 +14,9 @@ MARKERS = {
     "libc++": b"libc++abi",
 }
 
-# Shipped libraries (lower-case file names) and what each is or carries.
+# Shipped libraries (lower-case file names) and what each is or carries; the runtime's own DLL
+# (CPython) is named by the Windows test from the build's Python version.
 LIBRARIES = {
-    "python311.dll": ["CPython"],
     "vcruntime140.dll": ["Visual C++ runtime"],
     "libffi-8.dll": ["libffi"],
     "_bz2.pyd": ["CPython", "bzip2"],

@@ -9,11 +9,14 @@ import subprocess
 import time
 
 from pdf_writer import PdfFile, document, stream
-from targets import NATIVE as BUILD, ROOT, Native  # noqa: F401 (ROOT for the tests)
+from targets import NATIVE as BUILD, ROOT, Native, facts  # noqa: F401 (ROOT for the tests)
 
 # The native build, for the tests of what only it meets; the build tree is build/ unless
 # DOCINFO_BUILD names another (build-asan).
 TOOL = BUILD / "pdf-docinfo"
+# The embedded Python's names as the build states them: "version" (3.N), "name" (python3.N),
+# "tag" (3N), "zip" (python3N.zip).
+PYTHON = facts()["python"]
 
 PROMPT = "How do you handle this file's metadata ? (d: delete, other: not delete, display metadata): "
 NO_ARGUMENT = "pdfファイルをexeにドラックアンドドロップしてください\n"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the portable Linux tool for x86-64 and arm64 on Debian (workflow presets portable and
-# portable-aarch64): compiled with zig's C++ compiler for glibc 2.17 (x86-64) and 2.27 (arm64)
-# against CPython 3.11 built for Linux, then for each architecture the folder
+# portable-aarch64): compiled with zig's C++ compiler for the glibc floors of cmake/architectures.cmake
+# against CPython built for Linux, then for each architecture the folder
 # build-portable/<arch>/dist/pdf-docinfo/, and with CPack the tarball
 # build-portable/pdf-docinfo-<version>-linux-<arch>.tar.xz and the packages that install the
 # folder for every glibc distribution: build-portable/pdf-docinfo_<version>-1_<amd64|arm64>.deb

@@ -4,10 +4,13 @@
 # --build first, only what building and running the tool need (tools/try.sh).
 set -euo pipefail
 
+# The Python the tool embeds, as cmake/python.cmake states its version.
+python=python$(sed -n 's/^set(PDF_DOCINFO_PYTHON_VERSION \([0-9.]*\))$/\1/p' "$(dirname "$0")/../cmake/python.cmake")
+[ "$python" != python ] || { echo "cmake/python.cmake states no Python version" >&2; exit 1; }
 # Building and running (configuring the units needs GoogleTest's headers).
 build_packages=(
   g++ cmake ninja-build pkg-config
-  python3.11 libpython3.11-dev python3.11-venv
+  "$python" "lib$python-dev" "$python-venv"
   libgtest-dev
 )
 # The tests, the judges of the copies, the packages' checks and the linters.

@@ -1,8 +1,8 @@
-"""Stages the portable Linux folder's runtime and licences, from CPython 3.11 built for Linux,
+"""Stages the portable Linux folder's runtime and licences, from CPython built for Linux,
 the pinned wheels and the licence texts the build gathered, for the build's install rules:
 
-    runtime/libpython3.11.so.1.0    the runtime, and libffi.so.6 for its ctypes
-    runtime/python311.zip           the standard library as compiled bytecode
+    runtime/libpython3.N.so.1.0     the runtime, and libffi.so.6 for its ctypes
+    runtime/python3N.zip            the standard library as compiled bytecode
     runtime/*.so                    the extension modules the tool loads
     runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
     licenses/                       the licences of everything in the folder
@@ -21,7 +21,7 @@ from pathlib import Path
 # Run isolated (-I) by the runtime's interpreter: the steps it shares with the Windows build come
 # from packaging/.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from runtime_folder import stage  # noqa: E402
+from runtime_folder import TAG, VERSION, stage  # noqa: E402
 
 # The extension modules the tool imports, found by running the tool's operations (listing,
 # clearing plain and encrypted documents, JPEG images) with every module of the runtime and
@@ -59,12 +59,12 @@ def main():
     parser.add_argument("--out", type=Path, required=True, help="the staging folder to make")
     args = parser.parse_args()
 
-    lib = args.cpython / "lib" / "python3.11"
+    lib = args.cpython / "lib" / f"python{VERSION}"
     runtime = stage(lib, args.wheels, args.out)
-    for library in ("libpython3.11.so.1.0", "libffi.so.6"):
+    for library in (f"libpython{VERSION}.so.1.0", "libffi.so.6"):
         shutil.copy2(args.cpython / library, runtime / library)
     for name in EXTENSIONS:
-        found = list((lib / "lib-dynload").glob(f"{name}.cpython-311-*.so"))
+        found = list((lib / "lib-dynload").glob(f"{name}.cpython-{TAG}-*.so"))
         if not found and name in OPTIONAL:
             continue
         (module,) = found

@@ -37,7 +37,8 @@ def test_tarball_holds_the_tool_its_runtime_and_licences_only(arch):
     for name in names:
         assert not any(part in name.lower() for part in NEVER_SHIPPED), name
     runtime = {n.split("/", 2)[2] for n in names if n.startswith("pdf-docinfo/runtime/") and n.count("/") == 2}
-    assert {"python311.zip", "libpython3.11.so.1.0", "libffi.so.6", "Lib"} <= runtime
+    python = facts(BUILD / arch)["python"]
+    assert {python["zip"], f"lib{python['name']}.so.1.0", "libffi.so.6", "Lib"} <= runtime
     assert all(m.uid == 0 and m.mtime == members[0].mtime for m in members)
 
 

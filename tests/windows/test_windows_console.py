@@ -10,7 +10,7 @@ import pexpect
 import pytest
 
 from tool import CLOSING, lasting_document, pdf_bytes, stopped_while_writing
-from wine import FOLDER, run, wine_env, windows_path
+from wine import FOLDER, run, runtime_names, wine_env, windows_path
 
 
 def console(tmp_path, *command, env=None):
@@ -39,7 +39,7 @@ def runtime_missing(tmp_path):
     # A partial unpack: the standard library is missing.
     folder = tmp_path / "pdf-docinfo"
     shutil.copytree(FOLDER, folder)
-    (folder / "runtime" / "python311.zip").unlink()
+    (folder / "runtime" / runtime_names()["zip"]).unlink()
     return folder, [], "pdf-docinfo: the Python runtime is missing"
 
 

@@ -7,7 +7,7 @@ import subprocess
 
 from test_dialogue import PLANTED, PLANTED_MODULES
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
-from wine import FOLDER, PYTHON, crlf, echo, run, wine_env, windows_path
+from wine import FOLDER, PYTHON, crlf, echo, run, runtime_names, wine_env, windows_path
 
 SOMEONE = listing([("/Author", "Someone"), ("/Title", "T")])
 
@@ -31,7 +31,7 @@ def test_modules_and_path_files_beside_the_executable_change_nothing(tmp_path):
     for where in (folder, docs):
         for module in PLANTED_MODULES:
             (where / f"{module}.py").write_text(PLANTED.format(marker=marker))
-        for pth in ("python311._pth", "pdf-docinfo._pth"):
+        for pth in (runtime_names()["pth"], "pdf-docinfo._pth"):
             (where / pth).write_text(f"{windows_path(docs)}\nimport pypdf\n")
     (docs / "report.pdf").write_bytes(pdf_bytes())
     result = run("report.pdf", cwd=docs, input="x\n\n", tool=folder / "pdf-docinfo.exe")

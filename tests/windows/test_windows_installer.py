@@ -12,7 +12,7 @@ from pypdf import PdfReader
 
 from test_windows_console import console, waits_then_ends
 from tool import CLOSING, PROMPT, SHOWING, pdf_bytes
-from wine import BUILD, FOLDER, ROOT, crlf, echo, run, stop_wine, windows_path, wine_env
+from wine import BUILD, FOLDER, ROOT, crlf, echo, run, runtime_names, stop_wine, windows_path, wine_env
 
 sys.path.insert(0, str(ROOT / "packaging" / "windows"))
 import msi as windows_msi  # noqa: E402
@@ -79,7 +79,7 @@ def test_asks_for_no_administrator_rights():
 
 def test_installs_the_folder_and_its_shortcuts_for_the_user(installed):
     assert files_under(installed.user / INSTALLED) == files_under(FOLDER)
-    for relative in (INSTALLED + "/pdf-docinfo.exe", INSTALLED + "/runtime/python311.zip"):
+    for relative in (INSTALLED + "/pdf-docinfo.exe", INSTALLED + "/runtime/" + runtime_names()["zip"]):
         assert (installed.user / relative).read_bytes() == (FOLDER / relative[len(INSTALLED) + 1:]).read_bytes()
     target = windows_path_of(installed, installed.tool).encode()
     for shortcut in SHORTCUTS:

@@ -9,7 +9,9 @@ import pytest
 
 from components import LIBRARIES, carried, packages, pe_imports, unlicensed
 from tool import CLOSING, DELETING, NO_ARGUMENT, PROMPT, SHOWING, listing, pdf_bytes
-from wine import BUILD, FOLDER, TOOL, crlf, echo, run, start_wine, stop_wine, wine_env
+from wine import BUILD, FOLDER, TOOL, crlf, echo, run, runtime_names, start_wine, stop_wine, wine_env
+
+RUNTIME = runtime_names()
 
 NEVER_SHIPPED = ("tkinter", "tcl", "tk86", "idlelib", "test/", "tests/", "pip/", "ensurepip",
                  "setuptools", "SelfTest", ".pyi")
@@ -23,10 +25,10 @@ def shipped_zip():
 def test_folder_and_zip_hold_the_tool_its_runtime_and_licences_only():
     names = [n for n in zipfile.ZipFile(shipped_zip()).namelist() if not n.endswith("/")]
     top = {n.split("/")[1] for n in names}
-    assert top == {"pdf-docinfo.exe", "python311.dll", "vcruntime140.dll", "runtime", "licenses"}
+    assert top == {"pdf-docinfo.exe", RUNTIME["dll"], "vcruntime140.dll", "runtime", "licenses"}
     assert sorted(n[len("pdf-docinfo/"):] for n in names) == sorted(
         str(p.relative_to(FOLDER)) for p in FOLDER.rglob("*") if p.is_file())
-    stdlib = zipfile.ZipFile(FOLDER / "runtime" / "python311.zip").namelist()
+    stdlib = zipfile.ZipFile(FOLDER / "runtime" / RUNTIME["zip"]).namelist()
     assert "os.pyc" in stdlib and all(n.endswith(".pyc") for n in stdlib)
     for name in names + stdlib:
         assert not any(part in name.lower() for part in map(str.lower, NEVER_SHIPPED)), name
@@ -40,7 +42,7 @@ def test_executable_needs_only_windows_python_and_carries_manifest_and_version()
     imports = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", TOOL], capture_output=True,
                              text=True, check=True).stdout
     dlls = {line.split(":")[1].strip().lower() for line in imports.splitlines() if "DLL Name:" in line}
-    assert dlls == {"kernel32.dll", "msvcrt.dll", "shell32.dll", "python311.dll"}
+    assert dlls == {"kernel32.dll", "msvcrt.dll", "shell32.dll", RUNTIME["dll"]}
     data = TOOL.read_bytes()
     for text in (b'level="asInvoker"', b"<longPathAware", b">true</longPathAware>",
                  b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
@@ -60,7 +62,7 @@ def test_folder_without_the_vc_runtime_does_not_start(tmp_path):
                             stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     assert result.returncode != 0
     assert result.stdout == b""
-    # The loader says why: the DLL that python311.dll needs.
+    # The loader says why: the DLL that the runtime's DLL needs.
     assert b"Library VCRUNTIME140.dll (which is needed by" in result.stderr, result.stderr
 
 
@@ -99,7 +101,7 @@ def test_every_component_of_the_folder_has_its_licence_and_every_dll_is_used():
         components |= carried(binary.read_bytes())
         # The packages' own modules are theirs (their dist-info is counted); the rest is named.
         if binary != TOOL and "site-packages" not in binary.parts:
-            components.update(LIBRARIES.get(binary.name.lower(), [binary.name]))
+            components.update({**LIBRARIES, RUNTIME["dll"]: ["CPython"]}.get(binary.name.lower(), [binary.name]))
         imports = pe_imports(binary)
         imported |= imports
         for dll in imports - shipped:
