@@ -16,7 +16,8 @@ file(CREATE_LINK ${wheels} ${CMAKE_BINARY_DIR}/wheels SYMBOLIC)
 # Exception: GCC's copyright file states it); LLVM's libc++, libc++abi and libunwind, and zig's
 # own runtime, which zig links into the executable. The packages' come from their wheels.
 include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
-set(zig_lib ${zig_environment}/lib/${PDF_DOCINFO_PYTHON}/site-packages/ziglang)
+pdf_docinfo_zig_folder(zig_folder)
+set(zig_lib ${zig_folder}/ziglang)
 pdf_docinfo_licence_texts(${PDF_DOCINFO_PORTABLE_PINS} ${CMAKE_BINARY_DIR}/licenses FILES
                           /usr/share/doc/gcc-12-base/copyright=GCC-runtime-libraries.txt
                           ${zig_lib}/LICENSE=zig-runtime.txt

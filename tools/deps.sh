@@ -4,13 +4,14 @@
 # --build first, only what building and running the tool need (tools/try.sh).
 set -euo pipefail
 
-# The Python the tool embeds, as cmake/python.cmake states its version.
+# The Python the tool embeds, as cmake/python.cmake states its version; the build fetches its
+# pinned wheels with that Python's pip.
 python=python$(sed -n 's/^set(PDF_DOCINFO_PYTHON_VERSION \([0-9.]*\))$/\1/p' "$(dirname "$0")/../cmake/python.cmake")
 [ "$python" != python ] || { echo "cmake/python.cmake states no Python version" >&2; exit 1; }
 # Building and running (configuring the units needs GoogleTest's headers).
 build_packages=(
   g++ cmake ninja-build pkg-config
-  "$python" "lib$python-dev" "$python-venv"
+  "$python" "lib$python-dev" "$python-venv" python3-pip
   libgtest-dev
 )
 # The tests, the judges of the copies, the packages' checks and the linters.
