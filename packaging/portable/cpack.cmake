@@ -14,4 +14,15 @@ elseif(CPACK_GENERATOR STREQUAL "DEB")
 elseif(CPACK_GENERATOR STREQUAL "RPM")
   set(CPACK_INSTALL_CMAKE_PROJECTS "${build};system;/;${build};rpm;/")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # The files CPack lists that RPM marks: the licence texts (those the build staged), the
+  # changelog, the Japanese manual page (listed, as CPack lists manual pages, with whatever
+  # suffix a distribution's compression gives it).
+  file(GLOB licences RELATIVE ${CPACK_PDF_DOCINFO_BUILD}/packaging/portable/stage/licenses
+       ${CPACK_PDF_DOCINFO_BUILD}/packaging/portable/stage/licenses/*)
+  list(SORT licences)
+  list(TRANSFORM licences PREPEND "%license /usr/share/licenses/pdf-docinfo/")
+  set(CPACK_RPM_USER_FILELIST ${licences} "%doc /usr/share/doc/pdf-docinfo/changelog.gz"
+      "%lang(ja) /usr/share/man/ja/man1/pdf-docinfo.1.gz*")
+  # Installed where it is built for: no prefix to move it to.
+  set(CPACK_PACKAGE_RELOCATABLE OFF)
 endif()
