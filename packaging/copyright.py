@@ -1,10 +1,12 @@
-"""Writes the Debian package's machine-readable copyright file (DEP-5) from the licence texts
-that the components carry themselves: the project's LICENSE, the dist-info of each package in
-the runtime environment, CPython's LICENSE.txt as Debian installs it, the LICENSE of the
-pybind11 whose headers the build compiles in, and GCC's runtime library exception from GCC's
-copyright file (its startup files and libgcc are linked into every executable). Nothing is
-retyped: every text is copied, and the copyright holders are read from the texts and the
-packages' metadata."""
+"""The Debian packages' machine-readable copyright files (DEP-5), one format for both, from the
+licence texts that the components carry themselves. Nothing is retyped: every text is copied,
+and the copyright holders are read from the texts and the packages' metadata.
+
+Run as a program, it writes the development package's: the project's LICENSE, the dist-info of
+each package in the runtime environment, CPython's LICENSE.txt as Debian installs it, the
+LICENSE of the pybind11 whose headers the build compiles in, and GCC's runtime library exception
+from GCC's copyright file (its startup files and libgcc are linked into every executable). The
+portable package's comes from `portable()`, over the licence texts its folder ships."""
 import argparse
 import email.parser
 import re
@@ -62,6 +64,63 @@ def package(site_packages, installed, project):
     return ("Files: " + "\n ".join(files) + "\n"
             "Copyright: " + "\n ".join(names) + "\n"
             f"License: {licence}\n{field(text)}")
+
+
+def portable(texts, site_packages, installed):
+    """The portable package's copyright file, from the licence texts its folder ships (`texts`,
+    named as the build gathers them) and the packages in `site_packages`, which it installs
+    under `installed` (relative to the root)."""
+    def read(name):
+        return (texts / name).read_text(encoding="utf-8")
+
+    ours, cpython, bundled = read("pdf-docinfo.txt"), read("CPython.txt"), read("CPython-bundled-libraries.rst")
+    pybind11, zig = read("pybind11.txt"), read("zig-runtime.txt")
+    llvm = {name: read(f"llvm-{name}.txt") for name in ("libcxx", "libcxxabi", "libunwind")}
+    gcc = gcc_exception(read("GCC-runtime-libraries.txt"))
+    llvm_names = {name: f"Apache-2.0-with-LLVM-exception-{name}" for name in llvm}
+    gcc_name = "GPL-3+ with GCC-exception-3.1 exception"
+    paragraphs = [
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+        "Upstream-Name: pdf-docinfo\n"
+        "Comment: The tool, with the Python runtime and the libraries it carries under\n"
+        " /usr/lib/pdf-docinfo: its executable compiles in pybind11's headers and links LLVM's\n"
+        " libc++, libc++abi and libunwind, zig's runtime and GCC's startup files and libgcc\n"
+        " helpers; the runtime is CPython with the libraries built into its modules, and the\n"
+        " packages pypdf and pycryptodome. Every licence text below is the component's own.",
+        "Files: *\n"
+        f"Copyright: {holders(ours)[0]}\n"
+        "License: BSD-3-Clause",
+        "Files: usr/lib/pdf-docinfo/pdf-docinfo\n"
+        f"Copyright: {holders(ours)[0]}\n"
+        f" {holders(pybind11)[0].removesuffix(', All rights reserved.')}\n"
+        f" {holders(llvm['libcxx'])[0]}\n"
+        f" {holders(zig)[0] if holders(zig) else 'Zig contributors'}\n"
+        f" {holders(gcc)[0]}\n"
+        "License: BSD-3-Clause and BSD-3-Clause-pybind11 and " + " and ".join(llvm_names.values())
+        + f" and Expat and {gcc_name}\n"
+        "Comment: The tool's own code, with pybind11 (a header-only library, compiled in), LLVM's\n"
+        " C++ runtime libraries and zig's runtime, which zig links in, and GCC's runtime library\n"
+        " files, which the GCC Runtime Library Exception lets any program carry.",
+        "Files: usr/lib/pdf-docinfo/runtime/*\n"
+        f"Copyright: {psf_holder(cpython)}\n"
+        + "".join(f" {h}\n" for h in holders(bundled))
+        + f" {holders(gcc)[0]}\n"
+        f"License: PSF-2.0 and CPython-bundled-libraries and {gcc_name}\n"
+        "Comment: CPython's interpreter, standard library and extension modules, with the\n"
+        " libraries built into them, which CPython's documentation lists with their licences\n"
+        " (CPython-bundled-libraries), and libffi for ctypes; compiled with GCC.",
+        *(package(site_packages, installed, p) for p in PACKAGES),
+        f"License: BSD-3-Clause\n{field(ours)}",
+        f"License: BSD-3-Clause-pybind11\n{field(pybind11)}",
+        *(f"License: {llvm_names[name]}\n{field(text)}" for name, text in llvm.items()),
+        f"License: Expat\n{field(zig)}",
+        f"License: {gcc_name}\n"
+        + field("On Debian systems, the full text of the GNU General Public License version 3 is in\n"
+                "/usr/share/common-licenses/GPL-3.\n\n" + gcc),
+        f"License: PSF-2.0\n{field(cpython)}",
+        f"License: CPython-bundled-libraries\n{field(bundled)}",
+    ]
+    return "\n\n".join(paragraphs) + "\n"
 
 
 def main():

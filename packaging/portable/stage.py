@@ -6,7 +6,8 @@ the pinned wheels and the licence texts the build gathered, for the build's inst
     runtime/*.so                    the extension modules the tool loads
     runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
     licenses/                       the licences of everything in the folder
-    copyright                       the Debian package's copyright file, made of those texts
+    copyright                       the Debian package's copyright file (DEP-5), made of those
+                                    texts (packaging/copyright.py)
 
 Only what the tool loads is shipped: no tkinter, idlelib, test packages, pip, ensurepip, no
 _ssl or _hashlib (hashlib uses the runtime's own digests), no extension module it never imports.
@@ -21,6 +22,7 @@ from pathlib import Path
 # Run isolated (-I) by the runtime's interpreter: the steps it shares with the Windows build come
 # from packaging/.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from copyright import portable as copyright_file  # noqa: E402
 from runtime_folder import TAG, VERSION, stage  # noqa: E402
 
 # The extension modules the tool imports, found by running the tool's operations (listing,
@@ -34,21 +36,6 @@ EXTENSIONS = ["_bisect", "_blake2", "_bz2", "_contextvars", "_ctypes", "_datetim
 # Those a runtime may lack, whose importers do without: the arm64 runtime was built without
 # libuuid, and uuid then makes its identifiers itself.
 OPTIONAL = {"_uuid"}
-
-
-def copyright_text(texts):
-    """Debian's copyright file: every licence text of the folder as its component ships it, but
-    the GPL's, which every Debian system has in /usr/share/common-licenses."""
-    parts = ["pdf-docinfo, with the runtime and libraries it carries under /usr/lib/pdf-docinfo.\n"
-             "pdf-docinfo itself: BSD-3-Clause (pdf-docinfo.txt below). What it carries comes under\n"
-             "the licences that follow, each as the component ships it. The GNU General Public\n"
-             "License version 3, which GCC's runtime library exception refers to, is in\n"
-             "/usr/share/common-licenses/GPL-3.\n"]
-    for text in sorted(texts.iterdir()):
-        if text.name == "GPL-3.txt":
-            continue
-        parts.append(f"\n==> {text.name} <==\n\n" + text.read_text(encoding="utf-8", errors="replace"))
-    return "".join(parts)
 
 
 def main():
@@ -71,7 +58,10 @@ def main():
         shutil.copy2(module, runtime / module.name)
     for text in sorted(p for p in args.licenses.iterdir() if p.is_file()):
         shutil.copyfile(text, args.out / "licenses" / text.name)
-    (args.out / "copyright").write_text(copyright_text(args.out / "licenses"), encoding="utf-8")
+    site_packages = runtime / "Lib" / "site-packages"
+    (args.out / "copyright").write_text(
+        copyright_file(args.out / "licenses", site_packages, "usr/lib/pdf-docinfo/runtime/Lib/site-packages"),
+        encoding="utf-8")
 
 
 if __name__ == "__main__":

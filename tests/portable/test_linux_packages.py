@@ -122,6 +122,41 @@ def test_deb_metadata_and_files(arch, tag):
     assert "usr/bin/pdf-docinfo" in files and "usr/lib/pdf-docinfo/install.sh" not in files
 
 
+def deb_file(deb, path):
+    """The bytes of the file `path` (relative to /) in the .deb."""
+    tree = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, check=True).stdout
+    return subprocess.run(["tar", "-xO", f"./{path}"], input=tree, capture_output=True, check=True).stdout
+
+
+@pytest.mark.parametrize("arch, debian_arch", [("x86_64", "amd64"), ("aarch64", "arm64")])
+def test_deb_copyright_file_is_machine_readable_and_carries_every_licence_text_of_the_folder(arch, debian_arch):
+    deb = DEBS[debian_arch]
+    text = deb_file(deb, "usr/share/doc/pdf-docinfo/copyright").decode()
+    assert text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+    paragraphs = text.split("\n\n")
+    files = [re.match(r"Files: (.*(?:\n .*)*)", p).group(1).split() for p in paragraphs if p.startswith("Files: ")]
+    runtime = "usr/lib/pdf-docinfo/runtime"
+    assert [f[0] for f in files] == ["*", "usr/lib/pdf-docinfo/pdf-docinfo", f"{runtime}/*",
+                                     f"{runtime}/Lib/site-packages/pypdf/*", f"{runtime}/Lib/site-packages/Crypto/*"]
+    # Every licence a Files paragraph names has its text: in a paragraph of its own, or its own.
+    standalone = {re.match(r"License: (.*)", p).group(1) for p in paragraphs if p.startswith("License: ")}
+    for paragraph in paragraphs:
+        if paragraph.startswith("Files: ") and not re.search(r"^License: .*\n ", paragraph, re.M):
+            (names,) = re.findall(r"^License: (.*)$", paragraph, re.M)
+            assert set(re.split(r" and (?!GCC-exception)", names)) <= standalone, names
+    # Every text the folder ships is in it, as the component ships it; the GPL's by reference to
+    # Debian's copy, and of GCC's copyright file the runtime library exception, which is what
+    # its runtime files are under.
+    unfolded = "\n".join(line[1:].rstrip() if line != " ." else "" for line in text.splitlines())
+    assert "/usr/share/common-licenses/GPL-3" in text and "GCC RUNTIME LIBRARY EXCEPTION" in text
+    texts = BUILD / arch / "dist" / "pdf-docinfo" / "licenses"
+    for licence in sorted(texts.iterdir()):
+        if licence.name in ("GPL-3.txt", "GCC-runtime-libraries.txt"):
+            continue
+        body = [line.rstrip() for line in licence.read_text(encoding="utf-8").strip().splitlines()]
+        assert "\n".join(body) in unfolded, licence.name
+
+
 def rpm_query(rpm, *what):
     return subprocess.run(["rpm", "-qp", *what, rpm], capture_output=True, text=True, check=True).stdout
 
