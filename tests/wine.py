@@ -12,7 +12,8 @@ TOOL = FOLDER / "pdf-docinfo.exe"
 # The suite's own Wine prefix; its first start creates it.
 PREFIX = BUILD / "wineprefix"
 # The official Windows python.exe that came with the runtime (the build links to it), to play
-# another program.
+# another program; run with -B, as it lives in the cache of pinned artefacts, which must hold
+# only what its archive holds.
 PYTHON = BUILD / "cpython" / "python.exe"
 
 

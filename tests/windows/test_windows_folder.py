@@ -46,7 +46,7 @@ def test_earlier_copy_open_in_another_program_is_kept_and_nothing_is_left(tmp_pa
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
     (tmp_path / "report_output.pdf").write_bytes(b"open elsewhere")
     holder = subprocess.Popen(
-        ["wine", str(PYTHON), "-I", "-c",
+        ["wine", str(PYTHON), "-I", "-B", "-c",
          "import sys; f = open(sys.argv[1], 'rb'); print('open', flush=True); sys.stdin.read()",
          windows_path(tmp_path / "report_output.pdf")],
         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
