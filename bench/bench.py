@@ -12,7 +12,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
-from tool import PYTHON as PYTHON_NAMES, pdf_bytes  # noqa: E402
+from tool import pdf_bytes, python_names  # noqa: E402
 
 sys.path.insert(0, str(ROOT / "bench"))
 import realistic  # noqa: E402
@@ -20,7 +20,7 @@ import realistic  # noqa: E402
 TOOL = ROOT / "build" / "pdf-docinfo"
 # The portable Linux build (tools/build-portable.sh), with its own CPython.
 PORTABLE = ROOT / "build-portable" / "x86_64" / "dist" / "pdf-docinfo" / "pdf-docinfo"
-PYTHON = ROOT / "build" / "runtime" / "bin" / PYTHON_NAMES["name"]  # Debian's Python, same pypdf
+PYTHON = ROOT / "build" / "runtime" / "bin" / python_names()["name"]  # Debian's Python, same pypdf
 WORK = ROOT / "build" / "bench"
 PLAIN_CLEAR = ROOT / "bench" / "plain_clear.py"
 PLAIN_LIST = ROOT / "bench" / "plain_list.py"

@@ -16,6 +16,10 @@ from pathlib import Path
 # Run by the Python the tool embeds: the interpreter the texts name is this one.
 PYTHON = f"{sys.version_info.major}.{sys.version_info.minor}"
 PACKAGES = ("pypdf", "pycryptodome")
+FORMAT = ("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+          "Upstream-Name: pdf-docinfo\n")
+# GCC's startup files and libgcc, linked into every executable, are under this licence.
+GCC_LICENCE = "GPL-3+ with GCC-exception-3.1 exception"
 
 
 def field(text):
@@ -43,6 +47,20 @@ def gcc_exception(text):
     start = text.index("GCC RUNTIME LIBRARY EXCEPTION")
     end = text.index("requirements of the license of GCC.", start) + len("requirements of the license of GCC.")
     return text[start:end]
+
+
+def pybind11_holder(text):
+    return holders(text)[0].removesuffix(", All rights reserved.")
+
+
+def shared_paragraphs(ours, gcc):
+    """What both packages' files say alike: everything is the project's unless a paragraph says
+    otherwise, and the texts of the project's licence and of GCC's runtime library exception."""
+    return (f"Files: *\nCopyright: {holders(ours)[0]}\nLicense: BSD-3-Clause",
+            f"License: BSD-3-Clause\n{field(ours)}",
+            f"License: {GCC_LICENCE}\n"
+            + field("On Debian systems, the full text of the GNU General Public License version 3 is in\n"
+                    "/usr/share/common-licenses/GPL-3.\n\n" + gcc))
 
 
 def package(site_packages, installed, project):
@@ -78,26 +96,23 @@ def portable(texts, site_packages, installed):
     llvm = {name: read(f"llvm-{name}.txt") for name in ("libcxx", "libcxxabi", "libunwind")}
     gcc = gcc_exception(read("GCC-runtime-libraries.txt"))
     llvm_names = {name: f"Apache-2.0-with-LLVM-exception-{name}" for name in llvm}
-    gcc_name = "GPL-3+ with GCC-exception-3.1 exception"
+    everything, ours_text, gcc_text = shared_paragraphs(ours, gcc)
     paragraphs = [
-        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-        "Upstream-Name: pdf-docinfo\n"
-        "Comment: The tool, with the Python runtime and the libraries it carries under\n"
+        FORMAT
+        + "Comment: The tool, with the Python runtime and the libraries it carries under\n"
         " /usr/lib/pdf-docinfo: its executable compiles in pybind11's headers and links LLVM's\n"
         " libc++, libc++abi and libunwind, zig's runtime and GCC's startup files and libgcc\n"
         " helpers; the runtime is CPython with the libraries built into its modules, and the\n"
         " packages pypdf and pycryptodome. Every licence text below is the component's own.",
-        "Files: *\n"
-        f"Copyright: {holders(ours)[0]}\n"
-        "License: BSD-3-Clause",
+        everything,
         "Files: usr/lib/pdf-docinfo/pdf-docinfo\n"
         f"Copyright: {holders(ours)[0]}\n"
-        f" {holders(pybind11)[0].removesuffix(', All rights reserved.')}\n"
+        f" {pybind11_holder(pybind11)}\n"
         f" {holders(llvm['libcxx'])[0]}\n"
-        f" {holders(zig)[0] if holders(zig) else 'Zig contributors'}\n"
+        f" {(holders(zig) or ['Zig contributors'])[0]}\n"
         f" {holders(gcc)[0]}\n"
         "License: BSD-3-Clause and BSD-3-Clause-pybind11 and " + " and ".join(llvm_names.values())
-        + f" and Expat and {gcc_name}\n"
+        + f" and Expat and {GCC_LICENCE}\n"
         "Comment: The tool's own code, with pybind11 (a header-only library, compiled in), LLVM's\n"
         " C++ runtime libraries and zig's runtime, which zig links in, and GCC's runtime library\n"
         " files, which the GCC Runtime Library Exception lets any program carry.",
@@ -105,18 +120,16 @@ def portable(texts, site_packages, installed):
         f"Copyright: {psf_holder(cpython)}\n"
         + "".join(f" {h}\n" for h in holders(bundled))
         + f" {holders(gcc)[0]}\n"
-        f"License: PSF-2.0 and CPython-bundled-libraries and {gcc_name}\n"
+        f"License: PSF-2.0 and CPython-bundled-libraries and {GCC_LICENCE}\n"
         "Comment: CPython's interpreter, standard library and extension modules, with the\n"
         " libraries built into them, which CPython's documentation lists with their licences\n"
         " (CPython-bundled-libraries), and libffi for ctypes; compiled with GCC.",
         *(package(site_packages, installed, p) for p in PACKAGES),
-        f"License: BSD-3-Clause\n{field(ours)}",
+        ours_text,
         f"License: BSD-3-Clause-pybind11\n{field(pybind11)}",
         *(f"License: {llvm_names[name]}\n{field(text)}" for name, text in llvm.items()),
         f"License: Expat\n{field(zig)}",
-        f"License: {gcc_name}\n"
-        + field("On Debian systems, the full text of the GNU General Public License version 3 is in\n"
-                "/usr/share/common-licenses/GPL-3.\n\n" + gcc),
+        gcc_text,
         f"License: PSF-2.0\n{field(cpython)}",
         f"License: CPython-bundled-libraries\n{field(bundled)}",
     ]
@@ -139,32 +152,28 @@ def main():
     cpython = args.cpython.read_text()
     pybind11 = args.pybind11.read_text()
     gcc = gcc_exception(args.gcc.read_text())
+    everything, ours_text, gcc_text = shared_paragraphs(ours, gcc)
     paragraphs = [
-        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-        "Upstream-Name: pdf-docinfo\n"
-        f"Comment: The executable links the CPython {PYTHON} interpreter (Debian's static\n"
+        FORMAT
+        + f"Comment: The executable links the CPython {PYTHON} interpreter (Debian's static\n"
         f" libpython{PYTHON}), compiles in pybind11's headers, and carries GCC's startup files and\n"
         " libgcc helpers; the private environment under /usr/lib/pdf-docinfo carries the\n"
         " packages pypdf and pycryptodome. Every licence text below is the component's own.",
-        "Files: *\n"
-        f"Copyright: {holders(ours)[0]}\n"
-        "License: BSD-3-Clause",
+        everything,
         "Files: usr/bin/pdf-docinfo\n"
         f"Copyright: {holders(ours)[0]}\n"
         f" {psf_holder(cpython)}\n"
-        f" {holders(pybind11)[0].removesuffix(', All rights reserved.')}\n"
+        f" {pybind11_holder(pybind11)}\n"
         f" {holders(gcc)[0]}\n"
-        "License: BSD-3-Clause and PSF-2.0 and BSD-3-Clause-pybind11 and GPL-3+ with GCC-exception-3.1 exception\n"
+        f"License: BSD-3-Clause and PSF-2.0 and BSD-3-Clause-pybind11 and {GCC_LICENCE}\n"
         f"Comment: The tool's own code, linked with the CPython {PYTHON} interpreter, pybind11 (a\n"
         " header-only library, compiled in) and GCC's runtime library files, which the GCC\n"
         " Runtime Library Exception lets any program carry.",
         *(package(args.site_packages, args.installed_site_packages, p) for p in PACKAGES),
-        f"License: BSD-3-Clause\n{field(ours)}",
+        ours_text,
         f"License: PSF-2.0\n{field(cpython)}",
         f"License: BSD-3-Clause-pybind11\n{field(pybind11)}",
-        "License: GPL-3+ with GCC-exception-3.1 exception\n"
-        + field("On Debian systems, the full text of the GNU General Public License version 3 is in\n"
-                "/usr/share/common-licenses/GPL-3.\n\n" + gcc),
+        gcc_text,
     ]
     args.out.parent.mkdir(parents=True, exist_ok=True)
     args.out.write_text("\n\n".join(paragraphs) + "\n")

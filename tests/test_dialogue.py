@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from tool import CLOSING, DELETING, NO_ARGUMENT, NOT_PDF, PROMPT, PYTHON, SHOWING, TOOL, listing, pdf_bytes, run
+from tool import CLOSING, DELETING, NO_ARGUMENT, NOT_PDF, PROMPT, SHOWING, TOOL, listing, pdf_bytes, python_names, run
 
 SOMEONE = listing([("/Author", "Someone"), ("/Title", "T")])
 CLEARED = listing([("/Author", "e"), ("/Title", "")])
@@ -147,7 +147,7 @@ def tool_without_pypdf(tmp_path_factory):
     """A copy of the tool whose runtime environment lacks pypdf."""
     home = tmp_path_factory.mktemp("bare")
     shutil.copy2(TOOL, home / "pdf-docinfo")
-    subprocess.run([f"/usr/bin/{PYTHON['name']}", "-m", "venv", "--without-pip", home / "runtime"],
+    subprocess.run([f"/usr/bin/{python_names()['name']}", "-m", "venv", "--without-pip", home / "runtime"],
                    check=True)
     return home / "pdf-docinfo"
 
@@ -184,7 +184,7 @@ def files_and_times(folder):
 def test_python_setup_of_the_user_and_machine_changes_nothing_and_nothing_is_written_into_the_folder(
         target, tmp_path):
     docs, work, home = tmp_path / "docs", tmp_path / "work", tmp_path / "home"
-    user_site = home / ".local/lib" / PYTHON["name"] / "site-packages"
+    user_site = home / ".local/lib" / python_names()["name"] / "site-packages"
     for directory in (docs, work, user_site):
         directory.mkdir(parents=True)
     marker = tmp_path / "planted-ran"

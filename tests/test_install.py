@@ -10,10 +10,12 @@ import subprocess
 import pytest
 
 from components import carried, packages, unlicensed
-from tool import BUILD, CLOSING, PROMPT, PYTHON, ROOT, SHOWING, echo, pdf_bytes, run
+from tool import BUILD, CLOSING, PROMPT, ROOT, SHOWING, echo, pdf_bytes, python_names, run
 
-# Where the packages of the tool's environment lie under its prefix.
-SITE_PACKAGES = f"lib/pdf-docinfo/runtime/lib/{PYTHON['name']}/site-packages"
+
+def site_packages():
+    """Where the packages of the tool's environment lie under its prefix."""
+    return f"lib/pdf-docinfo/runtime/lib/{python_names()['name']}/site-packages"
 
 
 def cmake_install(prefix):
@@ -40,7 +42,7 @@ def test_moved_prefix_runs_on_its_own_environment(moved_prefix, tmp_path):
     (tmp_path / "broken.pdf").write_bytes(b"not a PDF")
     traceback = run("broken.pdf", cwd=tmp_path, input="x\n\n",
                     tool=moved_prefix / "bin/pdf-docinfo").stderr.decode()
-    assert f"{moved_prefix}/{SITE_PACKAGES}/pypdf/" in traceback
+    assert f"{moved_prefix}/{site_packages()}/pypdf/" in traceback
 
 
 def test_prefix_refers_to_no_build_or_source_path(moved_prefix):
@@ -55,7 +57,7 @@ def test_every_module_has_bytecode(moved_prefix):
     assert any(s.endswith("/pypdf/__init__.py") for s in sources)
     for source in sources:
         directory, name = os.path.split(source)
-        assert os.path.exists(f"{directory}/__pycache__/{name[:-3]}.cpython-{PYTHON['tag']}.pyc"), source
+        assert os.path.exists(f"{directory}/__pycache__/{name[:-3]}.cpython-{python_names()['tag']}.pyc"), source
 
 
 def test_desktop_entry_is_valid_and_opens_pdfs_in_a_terminal(moved_prefix):
@@ -134,7 +136,7 @@ def test_copyright_file_covers_every_bundled_component(debian_package):
     assert text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
     files = re.findall(r"^Files: (\S+)", text, re.M)
     assert files == ["*", "usr/bin/pdf-docinfo",
-                     f"usr/{SITE_PACKAGES}/pypdf/*", f"usr/{SITE_PACKAGES}/Crypto/*"]
+                     f"usr/{site_packages()}/pypdf/*", f"usr/{site_packages()}/Crypto/*"]
     licences = re.findall(r"^License: (.+)$", text, re.M)
     assert licences == ["BSD-3-Clause",
                         "BSD-3-Clause and PSF-2.0 and BSD-3-Clause-pybind11 and GPL-3+ with "
@@ -175,7 +177,7 @@ def test_debian_package_installs_runs_and_removes_cleanly(debian_package, tmp_pa
     try:
         subprocess.run(["dpkg", "-i", debian_package], check=True, capture_output=True)
         # postinst compiled the environment's bytecode.
-        assert glob.glob(f"/usr/{SITE_PACKAGES}/pypdf/__pycache__/*.pyc")
+        assert glob.glob(f"/usr/{site_packages()}/pypdf/__pycache__/*.pyc")
         (tmp_path / "report.pdf").write_bytes(pdf_bytes())
         result = run("report.pdf", cwd=tmp_path, input="x\n\n", tool="/usr/bin/pdf-docinfo")
         assert result.returncode == 0, result.stderr

@@ -14,9 +14,14 @@ from targets import NATIVE as BUILD, ROOT, Native, facts  # noqa: F401 (ROOT for
 # The native build, for the tests of what only it meets; the build tree is build/ unless
 # DOCINFO_BUILD names another (build-asan).
 TOOL = BUILD / "pdf-docinfo"
-# The embedded Python's names as the build states them: "version" (3.N), "name" (python3.N),
-# "tag" (3N), "zip" (python3N.zip).
-PYTHON = facts()["python"]
+
+
+def python_names():
+    """The embedded Python's names as the native build states them: "version" (3.N), "name"
+    (python3.N), "tag" (3N), "zip" (python3N.zip). Read when asked: the suites of the other
+    builds import this module without a native build."""
+    return facts()["python"]
+
 
 PROMPT = "How do you handle this file's metadata ? (d: delete, other: not delete, display metadata): "
 NO_ARGUMENT = "pdfファイルをexeにドラックアンドドロップしてください\n"

@@ -1,6 +1,5 @@
 """Running the Windows build of the tool under Wine, as a user would run it on Windows."""
 
-import json
 import os
 import subprocess
 from pathlib import Path
@@ -20,7 +19,8 @@ PYTHON = BUILD / "cpython" / "python.exe"
 def runtime_names():
     """The runtime's file names, from the Python version the build states (facts/facts.json):
     its DLL, its zipped standard library and the ._pth file its start-up would read."""
-    tag = json.loads((BUILD / "facts" / "facts.json").read_text(encoding="utf-8"))["python"]["tag"]
+    from targets import facts  # targets imports this module
+    tag = facts(BUILD)["python"]["tag"]
     return {"dll": f"python{tag}.dll", "zip": f"python{tag}.zip", "pth": f"python{tag}._pth"}
 
 

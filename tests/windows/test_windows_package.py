@@ -12,6 +12,8 @@ from tool import CLOSING, DELETING, NO_ARGUMENT, PROMPT, SHOWING, listing, pdf_b
 from wine import BUILD, FOLDER, TOOL, crlf, echo, run, runtime_names, start_wine, stop_wine, wine_env
 
 RUNTIME = runtime_names()
+# What each shipped library is or carries, the runtime's DLL among them.
+SHIPPED_LIBRARIES = {**LIBRARIES, RUNTIME["dll"]: ["CPython"]}
 
 NEVER_SHIPPED = ("tkinter", "tcl", "tk86", "idlelib", "test/", "tests/", "pip/", "ensurepip",
                  "setuptools", "SelfTest", ".pyi")
@@ -101,7 +103,7 @@ def test_every_component_of_the_folder_has_its_licence_and_every_dll_is_used():
         components |= carried(binary.read_bytes())
         # The packages' own modules are theirs (their dist-info is counted); the rest is named.
         if binary != TOOL and "site-packages" not in binary.parts:
-            components.update({**LIBRARIES, RUNTIME["dll"]: ["CPython"]}.get(binary.name.lower(), [binary.name]))
+            components.update(SHIPPED_LIBRARIES.get(binary.name.lower(), [binary.name]))
         imports = pe_imports(binary)
         imported |= imports
         for dll in imports - shipped:
