@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Fetches the upstream tarball of the Debian source package that PINS names
-# ("# debian-source PACKAGE TARBALL sha256=...") into DIR, from the system's own Debian mirror
-# (its release suites: the upstream tarball is the same in every revision), in an apt state of
-# its own. The caller checks the hash. PYTHON reads the system's sources list.
+# Fetches the files of the Debian source packages that PINS names, a line for each file
+# ("# debian-source PACKAGE[=VERSION] FILE sha256=..."), into DIR, from the system's own Debian
+# mirror (its release suites; without a version, the newest revision there: its upstream tarball
+# is the same in every revision), in an apt state of its own. The caller checks the hashes.
+# PYTHON reads the system's sources list.
 # Usage: cmake/debian-source.sh PINS DIR PYTHON
 set -euo pipefail
 pins=$1
 deps=$(realpath -m "$2")
 python=$3
-read -r source_package _ <<<"$(sed -n 's/^# debian-source //p' "$pins")"
+packages=$(sed -n 's/^# debian-source \([^ ]*\) .*/\1/p' "$pins" | sort -u)
 apt_state=$deps/apt
 mkdir -p "$apt_state/sources" "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -24,4 +25,6 @@ fi
 apt=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_state/sources"
      -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache")
 apt-get "${apt[@]}" update -qq >&2
-(cd "$deps" && apt-get "${apt[@]}" source --download-only -qq "$source_package" >/dev/null 2>&1)
+for package in $packages; do
+  (cd "$deps" && apt-get "${apt[@]}" source --download-only -qq "$package" >/dev/null 2>&1)
+done

@@ -100,27 +100,55 @@ function(pdf_docinfo_wheels pins platform out)
   set(${out} ${folder} PARENT_SCOPE)
 endfunction()
 
-# pdf_docinfo_cpython_texts(PINS OUT MEMBER=NAME...): CPython's licence texts, the files MEMBER
-# of the source tarball the pins file names as "# debian-source ...", copied into OUT as NAME.
-function(pdf_docinfo_cpython_texts pins out_dir)
-  pdf_docinfo_pin(${pins} debian-source words)
-  list(GET words 1 tarball)
-  list(GET words 2 sha256)
-  string(REGEX REPLACE "^sha256=" "" sha256 "${sha256}")
+# pdf_docinfo_debian_sources(PINS OUT): the files of Debian source packages that the pins file
+# lists, one a line ("# debian-source PACKAGE[=VERSION] FILE sha256=..."), in the cache's
+# source/ folder, fetched (cmake/debian-source.sh) unless each is there with its hash, and
+# checked; OUT that folder. OUT_FILES: the files' names, in the pins file's order.
+function(pdf_docinfo_debian_sources pins out)
+  file(STRINGS ${pins} lines REGEX "^# debian-source ")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pins})
   set(source ${PDF_DOCINFO_CACHE}/source)
-  if(EXISTS ${source}/${tarball})
-    file(SHA256 ${source}/${tarball} actual)
-  endif()
-  if(NOT EXISTS ${source}/${tarball} OR NOT actual STREQUAL sha256)
-    message(STATUS "Fetching ${tarball}")
-    execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/debian-source.sh ${pins} ${source} ${PDF_DOCINFO_HOST_PYTHON}
+  set(names "")
+  set(missing FALSE)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^# debian-source [^ ]+ ([^ ]+) sha256=([0-9a-f]+)$" "\\1;\\2" pin "${line}")
+    list(GET pin 0 name)
+    list(GET pin 1 sha256)
+    list(APPEND names ${name})
+    set(sha256_${name} ${sha256})
+    if(EXISTS ${source}/${name})
+      file(SHA256 ${source}/${name} actual)
+    endif()
+    if(NOT EXISTS ${source}/${name} OR NOT actual STREQUAL sha256)
+      set(missing TRUE)
+    endif()
+  endforeach()
+  if(missing)
+    message(STATUS "Fetching the Debian sources ${pins} names")
+    execute_process(COMMAND bash ${PDF_DOCINFO_CMAKE_DIR}/debian-source.sh ${pins} ${source} ${PDF_DOCINFO_HOST_PYTHON}
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()
-  pdf_docinfo_require_hash(${source}/${tarball} ${sha256})
+  foreach(name ${names})
+    pdf_docinfo_require_hash(${source}/${name} ${sha256_${name}})
+  endforeach()
+  set(${out} ${source} PARENT_SCOPE)
+  set(${out}_FILES ${names} PARENT_SCOPE)
+endfunction()
+
+# pdf_docinfo_source_texts(TARBALL OUT MEMBER=NAME...): the files MEMBER of the source tarball
+# TARBALL (below its top folder), copied into OUT as NAME.
+function(pdf_docinfo_source_texts tarball out_dir)
   file(MAKE_DIRECTORY ${out_dir})
-  execute_process(COMMAND ${Python_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/source_texts.py
-                          ${source}/${tarball} ${out_dir} ${ARGN}
+  execute_process(COMMAND ${PDF_DOCINFO_HOST_PYTHON} -I ${PDF_DOCINFO_CMAKE_DIR}/source_texts.py ${tarball} ${out_dir} ${ARGN}
                   COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+# pdf_docinfo_cpython_texts(PINS OUT MEMBER=NAME...): CPython's licence texts, the files MEMBER
+# of the upstream tarball of python3.N that the pins file names, copied into OUT as NAME.
+function(pdf_docinfo_cpython_texts pins out_dir)
+  pdf_docinfo_debian_sources(${pins} source)
+  list(FILTER source_FILES INCLUDE REGEX "^${PDF_DOCINFO_PYTHON}_.*\\.orig\\.tar\\.")
+  pdf_docinfo_source_texts(${source}/${source_FILES} ${out_dir} ${ARGN})
 endfunction()
 
 # pdf_docinfo_zig_folder(OUT): where the portable build's compiler is unpacked, named by the hash
