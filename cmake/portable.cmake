@@ -1,17 +1,18 @@
-# The portable Linux build: the embedded runtime is CPython as the JavaCPP presets build it for
-# Linux (its headers and libpython3.N.so.1.0), fetched and unpacked from the jar pinned in
-# requirements/portable.txt for the architecture (cmake/pinned.cmake). The executable finds it
-# in runtime/ beside itself. Configuring also fetches the wheels and gathers the licence texts
+# The portable Linux build: the embedded runtime is CPython built for the architecture from the
+# Debian sources pinned in requirements/portable.txt (cmake/cpython.cmake): its headers and
+# libpython3.N.so.1.0, with the extension modules the tool imports built in. The executable finds
+# it in runtime/ beside itself. Configuring also fetches the wheels and gathers the licence texts
 # the folder ships; the build tree has each: cpython/ and wheels/ (links), licenses/.
-include(${PROJECT_SOURCE_DIR}/cmake/pinned.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/cpython.cmake)
 set(PDF_DOCINFO_PORTABLE_PINS ${PROJECT_SOURCE_DIR}/requirements/portable.txt)
-pdf_docinfo_cpython_jar(${PDF_DOCINFO_PORTABLE_PINS} maven-${PDF_DOCINFO_ARCH} PDF_DOCINFO_PORTABLE_CPYTHON)
+pdf_docinfo_built_cpython(${PDF_DOCINFO_PORTABLE_PINS} ${PDF_DOCINFO_ARCH} PDF_DOCINFO_PORTABLE_CPYTHON)
 file(CREATE_LINK ${PDF_DOCINFO_PORTABLE_CPYTHON} ${CMAKE_BINARY_DIR}/cpython SYMBOLIC)
 pdf_docinfo_wheels(${PDF_DOCINFO_PORTABLE_PINS} manylinux2014_${PDF_DOCINFO_ARCH} wheels)
 file(CREATE_LINK ${wheels} ${CMAKE_BINARY_DIR}/wheels SYMBOLIC)
 
 # The licences of everything in the folder: ours, CPython's with the libraries built into its
-# modules, and those of what the executable carries: pybind11's headers; GCC's startup files and
+# modules (the Debian copyright files of those built from Debian's sources), and those of what
+# the executable carries: pybind11's headers; GCC's startup files and
 # libgcc helpers, which the runtime was compiled with (GPL 3 with the GCC Runtime Library
 # Exception: GCC's copyright file states it); LLVM's libc++, libc++abi and libunwind, and zig's
 # own runtime, which zig links into the executable. The packages' come from their wheels.
@@ -24,6 +25,12 @@ pdf_docinfo_licence_texts(${PDF_DOCINFO_PORTABLE_PINS} ${CMAKE_BINARY_DIR}/licen
                           ${zig_lib}/lib/libcxx/LICENSE.TXT=llvm-libcxx.txt
                           ${zig_lib}/lib/libcxxabi/LICENSE.TXT=llvm-libcxxabi.txt
                           ${zig_lib}/lib/libunwind/LICENSE.TXT=llvm-libunwind.txt)
+pdf_docinfo_debian_sources(${PDF_DOCINFO_PORTABLE_PINS} sources)
+foreach(library expat zlib libffi)
+  set(debian_tarball ${sources_FILES})
+  list(FILTER debian_tarball INCLUDE REGEX "^${library}_.*\\.debian\\.tar\\.")
+  pdf_docinfo_source_texts(${sources}/${debian_tarball} ${CMAKE_BINARY_DIR}/licenses copyright=${library}-copyright.txt)
+endforeach()
 
 # A position-independent executable, as distributions build theirs: the code is a little glue
 # around libpython, which is position-independent already, so it costs nothing measurable.

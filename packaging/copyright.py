@@ -16,6 +16,8 @@ from pathlib import Path
 # Run by the Python the tool embeds: the interpreter the texts name is this one.
 PYTHON = f"{sys.version_info.major}.{sys.version_info.minor}"
 PACKAGES = ("pypdf", "pycryptodome")
+# The libraries the portable runtime builds in from Debian's sources (cmake/cpython/build.sh).
+DEBIAN_LIBRARIES = ("expat", "zlib", "libffi")
 FORMAT = ("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
           "Upstream-Name: pdf-docinfo\n")
 # GCC's startup files and libgcc, linked into every executable, are under this licence.
@@ -96,13 +98,16 @@ def portable(texts, site_packages, installed):
     llvm = {name: read(f"llvm-{name}.txt") for name in ("libcxx", "libcxxabi", "libunwind")}
     gcc = gcc_exception(read("GCC-runtime-libraries.txt"))
     llvm_names = {name: f"Apache-2.0-with-LLVM-exception-{name}" for name in llvm}
+    # The libraries built into the runtime from Debian's sources, under their Debian copyright files.
+    debian = {name: read(f"{name}-copyright.txt") for name in DEBIAN_LIBRARIES}
+    debian_names = {name: f"Debian-copyright-{name}" for name in debian}
     everything, ours_text, gcc_text = shared_paragraphs(ours, gcc)
     paragraphs = [
         FORMAT
         + "Comment: The tool, with the Python runtime and the libraries it carries under\n"
         " /usr/lib/pdf-docinfo: its executable compiles in pybind11's headers and links LLVM's\n"
         " libc++, libc++abi and libunwind, zig's runtime and GCC's startup files and libgcc\n"
-        " helpers; the runtime is CPython with the libraries built into its modules, and the\n"
+        " helpers; the runtime is CPython with the libraries built into it, and the\n"
         " packages pypdf and pycryptodome. Every licence text below is the component's own.",
         everything,
         "Files: usr/lib/pdf-docinfo/pdf-docinfo\n"
@@ -119,11 +124,15 @@ def portable(texts, site_packages, installed):
         "Files: usr/lib/pdf-docinfo/runtime/*\n"
         f"Copyright: {psf_holder(cpython)}\n"
         + "".join(f" {h}\n" for h in holders(bundled))
-        + f" {holders(gcc)[0]}\n"
-        f"License: PSF-2.0 and CPython-bundled-libraries and {GCC_LICENCE}\n"
-        "Comment: CPython's interpreter, standard library and extension modules, with the\n"
-        " libraries built into them, which CPython's documentation lists with their licences\n"
-        " (CPython-bundled-libraries), and libffi for ctypes; compiled with GCC.",
+        + f" {(holders(zig) or ['Zig contributors'])[0]}\n"
+        f" {holders(gcc)[0]}\n"
+        "License: PSF-2.0 and CPython-bundled-libraries and " + " and ".join(debian_names.values())
+        + f" and Expat and {GCC_LICENCE}\n"
+        "Comment: CPython's interpreter, standard library and extension modules, built from the\n"
+        " source of Debian's python3.11 package, with the libraries built into them: those\n"
+        " CPython's documentation lists with their licences (CPython-bundled-libraries), expat,\n"
+        " zlib and libffi from Debian's sources (each under its Debian copyright file); compiled\n"
+        " and linked by zig, with its runtime and GCC's runtime library files.",
         *(package(site_packages, installed, p) for p in PACKAGES),
         ours_text,
         f"License: BSD-3-Clause-pybind11\n{field(pybind11)}",
@@ -132,6 +141,7 @@ def portable(texts, site_packages, installed):
         gcc_text,
         f"License: PSF-2.0\n{field(cpython)}",
         f"License: CPython-bundled-libraries\n{field(bundled)}",
+        *(f"License: {debian_names[name]}\n{field(text)}" for name, text in debian.items()),
     ]
     return "\n\n".join(paragraphs) + "\n"
 

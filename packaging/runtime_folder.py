@@ -50,15 +50,16 @@ def pyc(source, display_name):
     return bytes(_code_to_hash_pyc(code, importlib.util.source_hash(source), checked=False))
 
 
-def add(archive, name, data):
+def add(archive, name, data, compress_type=zipfile.ZIP_DEFLATED):
     info = zipfile.ZipInfo(name, ZIP_TIME)
-    info.compress_type = zipfile.ZIP_DEFLATED
+    info.compress_type = compress_type
     info.external_attr = 0o644 << 16
     archive.writestr(info, data)
 
 
-def standard_library(lib, out):
-    """python3N.zip: every module of the runtime's lib/ but the excluded, as bytecode only."""
+def standard_library(lib, out, stored=frozenset()):
+    """python3N.zip: every module of the runtime's lib/ but the excluded, as bytecode only; those
+    named in `stored` (paths in the zip) uncompressed, the others compressed."""
     with zipfile.ZipFile(out, "w") as archive:
         for source in sorted(lib.rglob("*.py")):
             relative = source.relative_to(lib)
@@ -66,7 +67,12 @@ def standard_library(lib, out):
                     or TEST_PACKAGES & set(relative.parts[:-1]):
                 continue
             name = PurePosixPath(*relative.parts)
-            add(archive, str(name.with_suffix(".pyc")), pyc(source.read_bytes(), str(relative)))
+            member = str(name.with_suffix(".pyc"))
+            add(archive, member, pyc(source.read_bytes(), str(relative)),
+                zipfile.ZIP_STORED if member in stored else zipfile.ZIP_DEFLATED)
+        missing = stored - set(archive.namelist())
+        if missing:
+            raise SystemExit(f"not in the standard library: {', '.join(sorted(missing))}")
 
 
 def site_packages(wheels, out):
@@ -98,14 +104,15 @@ def licenses(packages, out):
                 shutil.copyfile(text, out / "-".join((project, *relative.parts)))
 
 
-def stage(lib, wheels, out):
-    """Makes the staging folder `out` afresh: the standard library `lib` as runtime/python3N.zip,
-    the wheels in runtime/Lib/site-packages/, their licences in licenses/. Returns runtime/."""
+def stage(lib, wheels, out, stored=frozenset()):
+    """Makes the staging folder `out` afresh: the standard library `lib` as runtime/python3N.zip
+    (the members `stored` names uncompressed), the wheels in runtime/Lib/site-packages/, their
+    licences in licenses/. Returns runtime/."""
     if out.exists():
         shutil.rmtree(out)
     runtime = out / "runtime"
     (runtime / "Lib" / "site-packages").mkdir(parents=True)
-    standard_library(lib, runtime / STDLIB_ZIP)
+    standard_library(lib, runtime / STDLIB_ZIP, stored)
     site_packages(wheels, runtime / "Lib" / "site-packages")
     licenses(runtime / "Lib" / "site-packages", out / "licenses")
     return runtime

@@ -42,6 +42,7 @@ LICENCE_WORDS = {
     "bzip2": "Upstream-Name: bzip2",
     "xz": "Upstream-Name: XZ Utils",
     "expat": "an included copy of the expat",
+    "zlib": "Upstream-Name: zlib",
     "libmpdec": "an included copy of the libmpdec",
     "pypdf": "Mathieu Fenniak",
     "pycryptodome": "The source code in PyCryptodome is partially in the public domain",

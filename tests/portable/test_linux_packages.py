@@ -17,7 +17,6 @@ from tool import NO_ARGUMENT
 DEBS = {arch: next(BUILD.glob(f"pdf-docinfo_*_{arch}.deb"), None) for arch in ("amd64", "arm64")}
 RPMS = {arch: next(BUILD.glob(f"pdf-docinfo-*.{arch}.rpm"), None) for arch in ("x86_64", "aarch64")}
 # What every distribution has, and nothing of Python: the C library from the architecture's floor.
-LIBRARIES = {"amd64": "libbz2-1.0, libuuid1, zlib1g", "arm64": "libbz2-1.0, zlib1g"}
 PATH = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 
@@ -108,14 +107,14 @@ def test_deb_metadata_and_files(arch, tag):
                             check=True).stdout
     assert f"Architecture: {arch}\n" in fields
     stated = facts(BUILD / tag)
-    assert f"Depends: libc6 (>= {stated['glibc_floors'][tag]}), {LIBRARIES[arch]}\n" in fields
+    # The C library alone: the runtime's libraries are built into it.
+    assert f"Depends: libc6 (>= {stated['glibc_floors'][tag]})\n" in fields
     assert f"Version: {stated['version']}-1\n" in fields and "python" not in fields.split("Description:")[0].lower()
     files = normalized(deb_files(DEBS[arch]), tag)
 
     def common(paths):
-        # Not the uuid module, which the arm64 runtime does without, nor pycryptodome's
-        # processor-specific ones (AES-NI, ARMv8).
-        return [p for p in paths if "/_uuid." not in p and not re.search(r"/Crypto/.*\.abi3\.so$", p)]
+        # Not pycryptodome's processor-specific modules (AES-NI, ARMv8).
+        return [p for p in paths if not re.search(r"/Crypto/.*\.abi3\.so$", p)]
 
     # The same files for both architectures.
     assert common(files) == common(normalized(deb_files(DEBS["amd64"]), "x86_64"))
@@ -167,7 +166,9 @@ def test_rpm_files_modes_and_scripts(arch, debian_arch):
     assert rpm_query(rpm, "--scripts") == ""
     assert rpm_query(rpm, "--queryformat", "%{NAME} %{VERSION} %{RELEASE} %{ARCH}") == f"pdf-docinfo {facts(BUILD / arch)['version']} 1 {arch}"
     requires = rpm_query(rpm, "--requires").split("\n")
-    assert not [r for r in requires if re.search(r"python|libffi", r, re.I)]
+    # The C library's own libraries alone: the runtime's libraries are built into it.
+    system = r"(libc|libm|libdl|libpthread|librt|libutil|ld-linux[-\w.]*)\.so|rpmlib\(|rtld\("
+    assert [r for r in requires if r and not re.match(system, r)] == []
     # The same files as the .deb, but each format's own documents.
     dump = [line.split() for line in rpm_query(rpm, "--dump").splitlines()]
     paths = sorted(line[0].lstrip("/") for line in dump)

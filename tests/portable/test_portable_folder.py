@@ -9,6 +9,7 @@ import pytest
 
 from components import carried, packages, unlicensed
 from targets import PORTABLE as BUILD, facts
+from runtime_modules import INTERPRETER, listed
 
 ARCHITECTURES = ("x86_64", "aarch64")
 NEVER_SHIPPED = ("tkinter", "idlelib", "/test/", "/tests/", "pip/", "ensurepip", "setuptools",
@@ -38,8 +39,24 @@ def test_tarball_holds_the_tool_its_runtime_and_licences_only(arch):
         assert not any(part in name.lower() for part in NEVER_SHIPPED), name
     runtime = {n.split("/", 2)[2] for n in names if n.startswith("pdf-docinfo/runtime/") and n.count("/") == 2}
     python = facts(BUILD / arch)["python"]
-    assert {python["zip"], f"lib{python['name']}.so.1.0", "libffi.so.6", "Lib"} <= runtime
+    assert runtime == {python["zip"], f"lib{python['name']}.so.1.0", "Lib"}
     assert all(m.uid == 0 and m.mtime == members[0].mtime for m in members)
+
+
+def built_in_modules(library):
+    """The modules whose initialisation functions the shared library at `library` exports."""
+    dump = subprocess.run(["readelf", "--dyn-syms", "-W", library], capture_output=True, text=True, check=True).stdout
+    return set(re.findall(r" GLOBAL +DEFAULT +\d+ PyInit_(\w+)$", dump, re.M))
+
+
+@pytest.mark.parametrize("arch", ARCHITECTURES)
+def test_runtime_has_the_modules_the_tool_imports_built_in_and_no_other_extension_module(arch):
+    runtime = folder(arch) / "runtime"
+    python = facts(BUILD / arch)["python"]
+    extensions = [str(p.relative_to(runtime)) for p in runtime.rglob("*.so*") if "/Crypto/" not in f"/{p.relative_to(runtime)}"]
+    assert extensions == [f"lib{python['name']}.so.1.0"]
+    modules = built_in_modules(runtime / extensions[0]) - INTERPRETER
+    assert sorted(modules ^ listed()) == []
 
 
 def needed_glibc(path):
@@ -62,9 +79,8 @@ def test_no_shipped_elf_file_needs_a_newer_glibc_than_the_floor(arch):
 @pytest.mark.parametrize("arch", ARCHITECTURES)
 def test_every_component_of_the_folder_has_its_licence(arch):
     root = folder(arch)
-    # The runtime (libpython and the modules built with it, with their bundled libraries) and
-    # libffi, shipped beside it.
-    components = {"pdf-docinfo", "CPython", "libffi", "expat", "libmpdec"}
+    # The runtime: libpython with the modules built into it, and the libraries they carry.
+    components = {"pdf-docinfo", "CPython", "libffi", "expat", "libmpdec", "zlib"}
     components |= packages(str(p.relative_to(root)) for p in root.rglob("*"))
     for binary in (p for p in root.rglob("*") if p.is_file() and p.read_bytes()[:4] == b"\x7fELF"):
         components |= carried(binary.read_bytes())

@@ -1,0 +1,44 @@
+"""The training of the runtime's profile-guided optimisation: the tool's own work, done with the
+same pypdf calls by the instrumented interpreter on the documents it is given (the suite's
+fixtures and the benchmark's generated document): each listed, its XMP read, and cleared into a
+copy. Damaged documents are part of the work: what pypdf refuses is skipped.
+
+Usage: python train.py SITE_PACKAGES DOCUMENTS OUT
+"""
+import sys
+from pathlib import Path
+
+sys.path.insert(0, sys.argv[1])
+import pypdf  # noqa: E402
+
+
+def work(document, out):
+    reader = pypdf.PdfReader(document)
+    if reader.is_encrypted:
+        reader.decrypt("")
+    for key, value in (reader.metadata or {}).items():
+        print(key, ":", value, file=out)
+    if reader.xmp_metadata is not None:
+        print(reader.xmp_metadata.dc_creator, reader.xmp_metadata.xmp_create_date, file=out)
+    writer = pypdf.PdfWriter(clone_from=reader)
+    for key in list(writer.metadata or {}):
+        writer.add_metadata({key: ""})
+    writer.add_metadata({"/Author": "e"})
+    copy = Path(sys.argv[3]) / document.name
+    writer.write(copy)
+    writer.close()
+    pypdf.PdfReader(copy).metadata
+
+
+def main():
+    Path(sys.argv[3]).mkdir(parents=True, exist_ok=True)
+    with open(Path(sys.argv[3]) / "listing.txt", "w", encoding="utf-8") as out:
+        for document in sorted(Path(sys.argv[2]).rglob("*.pdf")):
+            try:
+                work(document, out)
+            except Exception as error:  # noqa: BLE001 - a damaged document is work too
+                print(document.name, type(error).__name__, file=out)
+
+
+if __name__ == "__main__":
+    main()
