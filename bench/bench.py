@@ -18,7 +18,7 @@ sys.path.insert(0, str(ROOT / "bench"))
 import realistic  # noqa: E402
 
 TOOL = ROOT / "build" / "pdf-docinfo"
-# The portable Linux build (tools/build-portable.sh), with its own CPython.
+# The portable Linux build (tools/build-portable.sh), with its own CPython built from Debian's source.
 PORTABLE = ROOT / "build-portable" / "x86_64" / "dist" / "pdf-docinfo" / "pdf-docinfo"
 PYTHON = ROOT / "build" / "runtime" / "bin" / python_names()["name"]  # Debian's Python, same pypdf
 WORK = ROOT / "build" / "bench"
@@ -104,17 +104,14 @@ def main():
     rows.append(("the same, against the calls written for speed", tool_r, fast_r, "≤ 1.05"))
     real_tool_mem, real_plain_mem = peak_kib(tool_clear(real)), peak_kib(plain_clear(real))
 
-    # The portable build against the same plain Python (Debian's): its runtime is not Debian's
-    # optimised build.
+    # The portable build (its own CPython, built from Debian's source) against the Debian build.
+    portable_rows = []
     if PORTABLE.exists():
-        portable_start, python_start_again = medians(
-            [str(PORTABLE), f"{PYTHON} -I -c 'import site, sys, os, pypdf'"], runs=20 if args.quick else 60,
-            warmup=5)
-        rows.append(("portable build: start-up, no argument", portable_start, python_start_again, "(measured)"))
-        portable_r, plain_r_again = medians([tool_clear(real, PORTABLE), plain_clear(real)],
-                                            runs=3 if args.quick else 7)
-        rows.append((f"portable build: clearing, {realistic.PAGES:,} real-world-like pages", portable_r,
-                     plain_r_again, "(measured)"))
+        portable_start, debian_start = medians([str(PORTABLE), str(TOOL)], runs=20 if args.quick else 60, warmup=5)
+        portable_rows.append(("start-up, no argument", portable_start, debian_start, "≤ 1.05"))
+        portable_r, debian_r = medians([tool_clear(real, PORTABLE), tool_clear(real)], runs=3 if args.quick else 7)
+        portable_rows.append((f"clearing, {realistic.PAGES:,} real-world-like pages", portable_r, debian_r, "≤ 1.00"))
+        portable_mem = peak_kib(tool_clear(real, PORTABLE))
 
     many = entries_document(50_000)
     tool_l, plain_l = medians([f"printf 'x\\n\\n' | {TOOL} {many}", f"{PYTHON} -I {PLAIN_LIST} {many}"],
@@ -133,6 +130,14 @@ def main():
           f"| {real_plain_mem} KiB | {real_tool_mem / real_plain_mem:.2f} | ≤ 1.10 |")
     print(f"| listing 50,000 entries, against re-reading per entry | {tool_l:.3f} "
           f"| {literal_l:.3f} | 1/{literal_l / tool_l:.0f} | ≥ 50× faster |")
+
+    if portable_rows:
+        print("\n| portable build against the Debian build | portable (s) | Debian build (s) | ratio | target |")
+        print("|---|---|---|---|---|")
+        for name, ours, theirs, target in portable_rows:
+            print(f"| {name} | {ours:.3f} | {theirs:.3f} | {ours / theirs:.2f} | {target} |")
+        print(f"| peak memory, clearing {realistic.PAGES:,} real-world-like pages | {portable_mem} KiB "
+              f"| {real_tool_mem} KiB | {portable_mem / real_tool_mem:.2f} | ≤ 1.05 |")
 
     sizes = [100, 500, 1000, 2000, 4000] if args.quick else [100, 250, 500, 1000, 2000, 4000, 8000]
     series = {"pdf-docinfo clearing": [], "plain pypdf script": [], "qpdf in.pdf out.pdf": []}
