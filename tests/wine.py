@@ -63,13 +63,14 @@ def run(*args, input=b"", cwd=None, env=None, tool=TOOL, timeout=120):
     """Runs the tool under Wine with `args` and `input` on stdin, through pipes (Wine needs
     pipes or a console for all three standard handles); returns the CompletedProcess.
 
-    The tool never ends with status 1 without a report on standard error; Wine, which now and
-    then fails to start a program under load, does. Such a start is tried again, twice at most."""
+    The tool never ends with a failure status without writing a word (its first line, or a
+    report on standard error); Wine, which now and then fails to start a program under load,
+    does (status 1, and once 66). Such a start is tried again, twice at most."""
     for _ in range(3):
         result = subprocess.run(["wine", str(tool), *args],
                                 input=input if isinstance(input, bytes) else input.encode(),
                                 capture_output=True, cwd=cwd, env=env or wine_env(), timeout=timeout)
-        if (result.returncode, result.stdout, result.stderr) != (1, b"", b""):
+        if result.returncode == 0 or result.stdout or result.stderr:
             break
     return result
 
