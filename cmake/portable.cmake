@@ -12,10 +12,10 @@ file(CREATE_LINK ${wheels} ${CMAKE_BINARY_DIR}/wheels SYMBOLIC)
 
 # The licences of everything in the folder: ours, CPython's with the libraries built into its
 # modules (the Debian copyright files of those built from Debian's sources), and those of what
-# the executable carries: pybind11's headers; GCC's startup files and
-# libgcc helpers, which the runtime was compiled with (GPL 3 with the GCC Runtime Library
-# Exception: GCC's copyright file states it); LLVM's libc++, libc++abi and libunwind, and zig's
-# own runtime, which zig links into the executable. The packages' come from their wheels.
+# the executable and the runtime carry: pybind11's headers; GCC's startup files and libgcc
+# helpers (GPL 3 with the GCC Runtime Library Exception: GCC's copyright file states it); LLVM's
+# libc++, libc++abi and libunwind, and zig's own runtime, which zig links in. The packages' come
+# from their wheels.
 include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
 pdf_docinfo_zig_folder(zig_folder)
 set(zig_lib ${zig_folder}/ziglang)

@@ -15,6 +15,6 @@ INTERPRETER = {"posix", "errno", "pwd", "_sre", "_codecs", "_weakref", "_functoo
 OPTIONAL = {"_uuid", "_bz2", "_lzma"}
 
 
-def listed():
-    """The modules cmake/cpython/modules.txt lists."""
-    return {line for line in MODULES.read_text().split("\n") if line and not line.startswith("#")}
+def listed(path=MODULES):
+    """The lines of a list file (cmake/cpython/modules.txt by default), less its comments."""
+    return {line for line in path.read_text(encoding="utf-8").splitlines() if line and not line.startswith("#")}

@@ -30,6 +30,5 @@ def test_the_runtime_has_built_in_exactly_the_extension_modules_the_tools_work_i
 
 
 def test_the_zip_stores_uncompressed_exactly_the_modules_the_tools_work_imports():
-    lines = (ROOT / "packaging" / "portable" / "stored-modules.txt").read_text(encoding="utf-8").splitlines()
-    stored = {line for line in lines if line and not line.startswith("#")}
+    stored = listed(ROOT / "packaging" / "portable" / "stored-modules.txt")
     assert sorted(stored ^ {name for kind, name in tool_imports() if kind == "library"}) == []

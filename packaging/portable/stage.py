@@ -12,8 +12,8 @@ Only what the tool loads is shipped: no tkinter, idlelib, test packages, pip, en
 runtime was built without the extension modules the tool never imports (cmake/cpython/). The
 standard library's modules the tool's work imports are stored uncompressed in the zip
 (stored-modules.txt).
-Run by the build with the x86-64 runtime's own interpreter, so the bytecode is the runtime's
-(one CPython release makes the same bytecode on every architecture).
+Run by the build with Debian's interpreter of the source the runtime is built from, so the
+bytecode is the runtime's (one CPython release makes the same bytecode on every architecture).
 """
 import argparse
 import shutil
