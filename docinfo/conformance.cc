@@ -251,8 +251,8 @@ std::optional<std::string> simple_text(py::handle element) {
 
 Conformance declared_conformance(py::handle xmp) {
   Conformance conformance;
-  if (xmp.is_none() || !PyBytes_Check(xmp.ptr())) return conformance;
-  const std::string_view packet(PyBytes_AS_STRING(xmp.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(xmp.ptr())));
+  if (!py::isinstance<py::bytes>(xmp)) return conformance;
+  const auto packet = py::reinterpret_borrow<py::bytes>(xmp).cast<std::string_view>();
   // Too long, not text in its encoding, or not XML that can be read safely: it declares nothing.
   if (packet.size() > pdfbridge::xmp_maximum_input_length()) return conformance;
   const std::optional<std::string> text = xmp_text(packet);

@@ -36,9 +36,8 @@ void write_output_copy(py::handle full_path, const std::function<void(py::handle
   if (path.attr("exists")(output).cast<bool>()) {
     if (path.attr("samefile")(full_path, output).cast<bool>()) {
       py::object same_file = py::module_::import("shutil").attr("SameFileError");
-      PyErr_SetObject(same_file.ptr(),
-                      py::str("{!r} and {!r} are the same file: the input would be replaced by "
-                              "its own copy").format(full_path, output).ptr());
+      py::set_error(same_file, py::str("{!r} and {!r} are the same file: the input would be replaced by "
+                                       "its own copy").format(full_path, output));
       throw py::error_already_set();
     }
     if (!os.attr("access")(output, os.attr("W_OK")).cast<bool>()) {

@@ -66,20 +66,21 @@ py::object encoded(const std::string& name, const py::object& data) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> filters_around(const Walk& walk, PyObject* objects, PyObject* stream,
+std::optional<std::vector<std::string>> filters_around(const Objects& objects, Dictionary stream,
                                                       const std::string& image) {
-  PyObject* filter = walk.resolve(objects, PyDict_GetItemString(stream, "/Filter"));
-  if (filter == nullptr) return std::nullopt;
-  std::vector<PyObject*> chain;
-  if (PyList_Check(filter)) {
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(filter); ++i) chain.push_back(walk.resolve(objects, PyList_GET_ITEM(filter, i)));
+  const Value filter = objects.resolve(stream.get("/Filter"));
+  if (!filter) return std::nullopt;
+  std::vector<Value> chain;
+  if (filter.is_array()) {
+    const Array filters = filter.array();
+    for (Py_ssize_t i = 0; i < filters.size(); ++i) chain.push_back(objects.resolve(filters[i]));
   } else {
     chain.push_back(filter);
   }
   std::vector<std::string> names;
-  for (PyObject* name : chain) {
-    if (name == nullptr || !PyUnicode_Check(name)) return std::nullopt;
-    names.push_back(py::reinterpret_borrow<py::str>(name).cast<std::string>());
+  for (const Value name : chain) {
+    if (!name.is_text()) return std::nullopt;
+    names.push_back(*name.text());
   }
   if (names.empty() || names.back() != image) return std::nullopt;
   names.pop_back();
@@ -91,10 +92,11 @@ std::optional<std::vector<std::string>> filters_around(const Walk& walk, PyObjec
   return names;
 }
 
-void rewrite_stream(py::handle stream, const std::vector<std::string>& outer, const JpegRewrite& rewrite) {
+void rewrite_stream(Dictionary image, const std::vector<std::string>& outer, const JpegRewrite& rewrite) {
   if (!rewrite) return;
+  const py::handle stream = image.value().handle();
   py::object data = pypdf_private::stream_data(stream);
-  if (!PyBytes_Check(data.ptr())) return;
+  if (!Value(data).is_bytes()) return;
   py::module_ generic = py::module_::import("pypdf.generic");
   py::object parameters = stream.attr("get")("/DecodeParms");
   if (!parameters.is_none()) parameters = parameters.attr("get_object")();
@@ -109,8 +111,7 @@ void rewrite_stream(py::handle stream, const std::vector<std::string>& outer, co
     if (!inner) return;
     data = *inner;
   }
-  const auto jpeg = data.cast<std::string>();
-  const std::optional<std::string> replaced = rewrite(jpeg);
+  const std::optional<std::string> replaced = rewrite(Value(data).bytes());
   if (!replaced) return;
   py::object stored = py::bytes(*replaced);
   for (size_t i = outer.size(); i-- > 0;) stored = encoded(outer[i], stored);

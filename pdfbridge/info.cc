@@ -50,15 +50,13 @@ bool info_is_shared(const Writer& copy) {
   if (info == 0) return false;
   if (object_number(writer.attr("root_object").attr("indirect_reference")) == info) return true;
 
-  py::list objects = pypdf_private::writer_objects(writer);
+  const Objects objects(copy);
   Walk walk;
   bool shared = false;
-  const auto refers_to_info = [&](PyObject* reference) {
-    shared = shared || object_number(reference) == info;
-  };
-  for (Py_ssize_t i = 0; i < PyList_GET_SIZE(objects.ptr()) && !shared; ++i) {
-    if (i + 1 == info) continue;
-    walk.run(PyList_GET_ITEM(objects.ptr(), i), [](PyObject*) {}, refers_to_info);
+  const auto refers_to_info = [&](Value reference) { shared = shared || Types::number(reference) == info; };
+  for (long number = 1; number <= objects.count() && !shared; ++number) {
+    if (number == info) continue;
+    walk.run(objects.at(number), [](Value) {}, refers_to_info);
   }
   return shared;
 }

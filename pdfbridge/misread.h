@@ -4,7 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include "pdfbridge/document.h"
-#include "pdfbridge/walk.h"
+#include "pdfbridge/view.h"
 
 namespace pdfbridge {
 
@@ -22,13 +22,13 @@ class MisreadScan {
   // Raises error_already_set (pypdf's PdfReadError, whose message says what a copy would lose)
   // when `container`, a dictionary or array of the writer's objects, shows the misreading;
   // returns normally otherwise.
-  void visit(PyObject* container, long number);
+  void visit(Value container, long number);
 
  private:
-  py::list objects_;
-  Walk walk_;
-  PyTypeObject* name_type_;
-  PyTypeObject* null_type_;
+  // Raises when `name` (a key or value) is a name that holds a NUL byte.
+  void refuse_nul(Value name) const;
+
+  Objects objects_;
   bool attachments_undecrypted_;
 };
 

@@ -8,7 +8,7 @@
 
 #include "pdfbridge/header.h"
 #include "pdfbridge/pypdf_private.h"
-#include "pdfbridge/walk.h"
+#include "pdfbridge/view.h"
 
 namespace pdfbridge {
 
@@ -17,14 +17,12 @@ bool uses_object_streams(const Reader& document) {
   if (py::len(reader.attr("xref_objStm")) > 0) return true;
   // pypdf keeps every cross-reference stream it read among the objects it resolved.
   py::dict resolved = reader.attr("resolved_objects");
-  Walk walk;
-  Py_ssize_t position = 0;
-  PyObject* key = nullptr;
-  PyObject* object = nullptr;
-  while (PyDict_Next(resolved.ptr(), &position, &key, &object)) {
-    if (walk.is_stream(object) && holds_name(object, "/Type", "/XRef")) return true;
-  }
-  return false;
+  const Types types;
+  bool found = false;
+  Dictionary(Value(resolved)).for_each([&](Value, Value object) {
+    found = found || (types.is_stream(object) && object.dictionary().holds("/Type", "/XRef"));
+  });
+  return found;
 }
 
 bool allows_object_streams(const Writer& copy) {
@@ -83,27 +81,27 @@ std::string predicted_rows(const std::vector<Entry>& entries, const int (&widths
 // cross-reference stream that ends the file.
 class PackedWriter {
  public:
-  PackedWriter(py::handle writer, py::handle file)
-      : writer_(writer),
+  PackedWriter(const Writer& copy, py::handle file)
+      : writer_(copy.object()),
+        objects_(copy),
         file_(file),
         write_(file.attr("write")),
         tell_(file.attr("tell")),
         generic_(py::module_::import("pypdf.generic")),
         compress_(py::module_::import("zlib").attr("compress")),
         new_buffer_(py::module_::import("io").attr("BytesIO")),
-        encryption_(pypdf_private::security_handler(writer)),
-        encrypt_entry_(pypdf_private::encrypt_entry(writer)),
-        root_(writer.attr("root_object")) {}
+        encryption_(pypdf_private::security_handler(writer_)),
+        encrypt_entry_(pypdf_private::encrypt_entry(writer_)),
+        root_(writer_.attr("root_object")) {}
 
   void write() {
-    py::list objects = pypdf_private::writer_objects(writer_);
-    const auto count = static_cast<long>(PyList_GET_SIZE(objects.ptr()));
+    const long count = objects_.count();
     entries_.resize(static_cast<size_t>(count) + 1);
     next_number_ = count + 1;
     write_(py::bytes(writer_.attr("pdf_header").cast<std::string>() + "\n%\xE2\xE3\xCF\xD3\n"));
     for (long number = 1; number <= count; ++number) {
       // Borrowed: the writer's list holds every object while this runs.
-      py::handle object(PyList_GET_ITEM(objects.ptr(), number - 1));
+      const py::handle object = objects_.at(number).handle();
       if (object.is_none()) continue;
       if (packable(object)) {
         pack(number, object);
@@ -123,7 +121,7 @@ class PackedWriter {
   // Whether an object stream may hold `object`: not a stream, not the encryption dictionary,
   // not the catalog of an encrypted document.
   bool packable(py::handle object) const {
-    if (walk_.is_stream(object.ptr()) || object.is(encrypt_entry_)) return false;
+    if (objects_.types().is_stream(Value(object)) || object.is(encrypt_entry_)) return false;
     return encryption_.is_none() || !object.is(root_);
   }
 
@@ -221,6 +219,7 @@ class PackedWriter {
   }
 
   py::handle writer_;
+  Objects objects_;
   py::handle file_;
   py::object write_;
   py::object tell_;
@@ -230,7 +229,6 @@ class PackedWriter {
   py::object encryption_;
   py::object encrypt_entry_;
   py::object root_;
-  Walk walk_;
   std::vector<Entry> entries_;
   long next_number_ = 1;
   // The object stream being filled: its objects' numbers and where each starts in `buffer_`.
@@ -241,8 +239,7 @@ class PackedWriter {
 }  // namespace
 
 void write_packed(const Writer& copy, py::handle file) {
-  const py::handle writer = copy.object();
-  PackedWriter(writer, file).write();
+  PackedWriter(copy, file).write();
   file.attr("flush")();
 }
 

@@ -42,10 +42,10 @@ std::optional<Protection> protection_of(const Reader& document) {
   const bool opened = pypdf_private::opened(reader);
   if (opened && !pypdf_private::empty_user_password(reader)) {
     py::object error = py::module_::import("pypdf.errors").attr("FileNotDecryptedError");
-    PyErr_SetString(error.ptr(),
-                    "File has not been decrypted: the empty password opens it only as its owner, "
-                    "while readers ask for its user password, which a copy would not; no copy "
-                    "was written");
+    py::set_error(error,
+                  "File has not been decrypted: the empty password opens it only as its owner, "
+                  "while readers ask for its user password, which a copy would not; no copy "
+                  "was written");
     throw py::error_already_set();
   }
   py::object encrypt = reader.attr("trailer")["/Encrypt"].attr("get_object")();

@@ -66,11 +66,17 @@ py::object encrypted(py::handle handler, py::handle object, long number) {
   return handler.attr("encrypt_object")(object, number, 0);
 }
 
+
+namespace {
+
+// The attribute's name, made once for loops over many streams: it lives as long as the process
+// (the interpreter is started once and never restarted).
 PyObject* stream_data_name() {
-  // Kept for the whole run: the interpreter is started once and never restarted.
   static PyObject* const name = PyUnicode_InternFromString("_data");
   return name;
 }
+
+}  // namespace
 
 py::object stream_data(py::handle stream) {
   auto data = py::reinterpret_steal<py::object>(PyObject_GetAttr(stream.ptr(), stream_data_name()));

@@ -58,9 +58,7 @@ bool empty_user_password(py::handle reader);
 // `handler` encrypts it for writing; `object` itself is not changed.
 py::object encrypted(py::handle handler, py::handle object, long number);
 
-// StreamObject._data: the stream's data as the file holds it (encoded), usually bytes. The
-// name as an attribute name, for loops over many streams; it lives as long as the process.
-PyObject* stream_data_name();
+// StreamObject._data: the stream's data as the file holds it (encoded), usually bytes.
 py::object stream_data(py::handle stream);
 
 // Replaces the stream's encoded data (StreamObject._data) without decoding or encoding it; the

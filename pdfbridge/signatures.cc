@@ -1,5 +1,6 @@
 #include "pdfbridge/signatures.h"
 
+#include <optional>
 #include <vector>
 
 #include "pdfbridge/pypdf_private.h"
@@ -23,65 +24,54 @@ py::object entry(py::handle dictionary, const char* key) {
 
 }  // namespace
 
-SignatureRemoval::SignatureRemoval(const Writer& writer)
-    : writer_(writer.object()), objects_(pypdf_private::writer_objects(writer.object())) {
+SignatureRemoval::SignatureRemoval(const Writer& writer) : writer_(writer.object()), objects_(writer) {
   py::object catalog = writer_.attr("root_object");
-  permissions_ = walk_.resolve(objects_.ptr(), PyDict_GetItemString(catalog.ptr(), "/Perms"));
+  permissions_ = objects_.resolve(Value(catalog).dictionary().get("/Perms"));
 }
 
-bool SignatureRemoval::is_signature(PyObject* value) const {
-  if (value == nullptr || !PyDict_Check(value)) return false;
-  PyObject* type = walk_.resolve(objects_.ptr(), PyDict_GetItem(value, type_key_.ptr()));
-  if (type != nullptr && PyUnicode_Check(type) &&
-      (PyUnicode_CompareWithASCIIString(type, "/Sig") == 0 || PyUnicode_CompareWithASCIIString(type, "/DocTimeStamp") == 0)) {
-    return true;
-  }
-  return PyDict_GetItemString(value, "/ByteRange") != nullptr && PyDict_GetItemString(value, "/Contents") != nullptr &&
-         PyDict_GetItemString(value, "/Filter") != nullptr;
+bool SignatureRemoval::is_signature(Value value) const {
+  if (!value.is_dictionary()) return false;
+  const Dictionary dictionary = value.dictionary();
+  const Value type = objects_.resolve(dictionary.get(type_key_));
+  if (type.is_text("/Sig") || type.is_text("/DocTimeStamp")) return true;
+  return dictionary.has("/ByteRange") && dictionary.has("/Contents") && dictionary.has("/Filter");
 }
 
-PyObject* SignatureRemoval::field_type(PyObject* field) const {
-  for (int depth = 0; field != nullptr && PyDict_Check(field) && depth < kMostParents; ++depth) {
-    if (PyObject* type = walk_.resolve(objects_.ptr(), PyDict_GetItemString(field, "/FT"))) return type;
-    field = walk_.resolve(objects_.ptr(), PyDict_GetItemString(field, "/Parent"));
+Value SignatureRemoval::field_type(Dictionary field) const {
+  std::optional<Dictionary> at = field;
+  for (int depth = 0; at && depth < kMostParents; ++depth) {
+    if (const Value type = objects_.resolve(at->get("/FT"))) return type;
+    at = objects_.dictionary(at->get("/Parent"));
   }
-  return nullptr;
+  return Value();
 }
 
-void SignatureRemoval::visit(PyObject* container, long /*number*/) {
-  if (!PyDict_Check(container)) return;
-  if (PyDict_GetItem(container, value_key_.ptr()) != nullptr) {
-    PyObject* type = field_type(container);
-    if (type != nullptr && PyUnicode_Check(type) && PyUnicode_CompareWithASCIIString(type, "/Sig") == 0) {
-      PyObject* signature = walk_.resolve(objects_.ptr(), PyDict_GetItem(container, value_key_.ptr()));
-      if (signature != nullptr && PyDict_Check(signature)) signatures_.insert(signature);
-      if (PyDict_DelItem(container, value_key_.ptr()) != 0) throw py::error_already_set();
-      removed_ = true;
-    }
-  }
-  // A signature dictionary reached any other way goes too. The catalog's /Perms is finish()'s.
-  if (container == permissions_) return;
-  std::vector<py::object> gone;
-  Py_ssize_t position = 0;
-  PyObject* key = nullptr;
-  PyObject* value = nullptr;
-  while (PyDict_Next(container, &position, &key, &value)) {
-    if (is_signature(walk_.resolve(objects_.ptr(), value))) gone.push_back(py::reinterpret_borrow<py::object>(key));
-  }
-  for (const py::object& each : gone) {
-    if (PyDict_DelItem(container, each.ptr()) != 0) throw py::error_already_set();
+void SignatureRemoval::count(Value signature) {
+  if (signature.is_dictionary()) signatures_.insert(signature.identity());
+}
+
+void SignatureRemoval::visit(Value value, long /*number*/) {
+  if (!value.is_dictionary()) return;
+  const Dictionary container = value.dictionary();
+  if (container.get(value_key_) && field_type(container).is_text("/Sig")) {
+    count(objects_.resolve(container.get(value_key_)));
+    container.remove(value_key_);
     removed_ = true;
   }
+  // A signature dictionary reached any other way goes too. The catalog's /Perms is finish()'s.
+  if (value.identity() == permissions_.identity()) return;
+  std::vector<py::str> gone;
+  container.for_each([&](Value key, Value entry) {
+    if (is_signature(objects_.resolve(entry))) gone.push_back(py::reinterpret_borrow<py::str>(key.handle()));
+  });
+  removed_ = container.remove(gone) || removed_;
 }
 
 Unsigned SignatureRemoval::finish() {
   py::object catalog = writer_.attr("root_object");
   py::object permissions = entry(catalog, "/Perms");
   if (py::isinstance<py::dict>(permissions)) {
-    for (py::handle signature : permissions.attr("values")()) {
-      PyObject* resolved = walk_.resolve(objects_.ptr(), signature.ptr());
-      if (resolved != nullptr && PyDict_Check(resolved)) signatures_.insert(resolved);
-    }
+    for (py::handle signature : permissions.attr("values")()) count(objects_.resolve(Value(signature)));
   }
   for (const char* key : {"/Perms", "/DSS", "/Legal"}) {
     if (catalog.contains(key)) {

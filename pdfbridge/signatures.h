@@ -5,10 +5,10 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
-#include <set>
+#include <unordered_set>
 
 #include "pdfbridge/document.h"
-#include "pdfbridge/walk.h"
+#include "pdfbridge/view.h"
 
 namespace pdfbridge {
 
@@ -40,29 +40,30 @@ class SignatureRemoval {
   explicit SignatureRemoval(const Writer& writer);
 
   // Removes the value of `container` when it is a signed signature field.
-  void visit(PyObject* container, long number);
+  void visit(Value container, long number);
 
   // Removes what the catalog holds of the signatures, once the walk is over; returns what was
   // taken out of the copy in all.
   Unsigned finish();
 
  private:
-  // The field's type: its own /FT, or the one it inherits from its ancestors; nullptr when none.
-  PyObject* field_type(PyObject* field) const;
+  // The field's type: its own /FT, or the one it inherits from its ancestors; empty when none.
+  Value field_type(Dictionary field) const;
   // Whether `value` (resolved) is a signature dictionary: its /Type says so (/Sig,
   // /DocTimeStamp), or it has the entries that make one (/Filter, /ByteRange, /Contents).
-  bool is_signature(PyObject* value) const;
+  bool is_signature(Value value) const;
+  // Counts `signature` (resolved) among the signatures removed, when it is a dictionary.
+  void count(Value signature);
 
   py::handle writer_;
-  py::list objects_;
-  Walk walk_;
+  Objects objects_;
   py::str value_key_{"/V"};
   py::str type_key_{"/Type"};
   // The catalog's /Perms, whose signatures finish() counts and takes.
-  PyObject* permissions_ = nullptr;
+  Value permissions_;
   // The signature dictionaries removed, by identity (objects and direct dictionaries alike stay
   // alive in the writer meanwhile).
-  std::set<PyObject*> signatures_;
+  std::unordered_set<const void*> signatures_;
   bool removed_ = false;
 };
 

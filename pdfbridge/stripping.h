@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pdfbridge/document.h"
+#include "pdfbridge/view.h"
 #include "pdfbridge/walk.h"
 
 namespace pdfbridge {
@@ -83,27 +84,26 @@ class Stripper {
  public:
   Stripper(const Writer& writer, const Stripping& stripping);
 
-  void visit(PyObject* container, long number);
+  void visit(Value container, long number);
 
   // Whether an entry or packet was removed so far: what it referred to may now be unreferenced.
   bool removed() const { return removed_; }
 
  private:
   // Whether `container` is a page, or a form or image XObject.
-  bool page_or_xobject(PyObject* container) const;
-  // The entries of the file reference `container` (or anything else, left alone), as a
+  bool page_or_xobject(Dictionary container) const;
+  // The entries of the file reference `container` (or any other dictionary, left alone), as a
   // Stripping says.
-  void strip_file_reference(PyObject* container);
+  void strip_file_reference(Dictionary container);
   // The catalog's name trees, its threads' information and its layer configurations' entries,
   // as a Stripping says.
-  void strip_catalog(PyObject* catalog);
+  void strip_catalog(Dictionary catalog);
   // The information of `thread` (a thread dictionary, or anything else, left alone), as a
   // Stripping says.
-  void strip_thread(PyObject* thread);
+  void strip_thread(Value thread);
 
   const Stripping& stripping_;
-  py::list objects_;
-  Walk walk_;
+  Objects objects_;
   long info_;
   py::object catalog_;
   std::vector<py::str> entries_;

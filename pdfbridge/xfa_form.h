@@ -5,14 +5,14 @@
 #include <pybind11/pybind11.h>
 
 #include "pdfbridge/stripping.h"
-#include "pdfbridge/walk.h"
+#include "pdfbridge/view.h"
 
 namespace pdfbridge {
 
-// The XFA form `xfa` (the resolved /XFA of an interactive form) without the packet
+// The XFA form `xfa` (the resolved /XFA of an interactive form, among `objects`) without the packet
 // `stripping.xfa_packet`: from an array of names and streams the pair goes, and the packet that
 // opens the document is rewritten; the XML of a single stream is rewritten. Returns whether a
 // pair was removed.
-bool strip_xfa(const Walk& walk, PyObject* objects, PyObject* xfa, const Stripping& stripping);
+bool strip_xfa(const Objects& objects, Value xfa, const Stripping& stripping);
 
 }  // namespace pdfbridge

@@ -41,8 +41,7 @@ py::object parse_xmp(py::handle text) {
   py::object builder = pypdf_private::xmp_builder();
   builder.attr("getParser")().attr("StartDoctypeDeclHandler") =
       py::cpp_function([](const py::args&) {
-        PyErr_SetString(PyExc_ValueError, "XMP packet with a document type declaration");
-        throw py::error_already_set();
+        throw py::value_error("XMP packet with a document type declaration");
       });
   try {
     return builder.attr("parseString")(text);
