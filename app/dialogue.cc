@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_line.h"
 #include "app/runtime.h"
-#include "app/status_line.h"
 #include "console/console.h"
+#include "console/terminal_safe.h"
 #include "docinfo/clearing.h"
 #include "docinfo/listing.h"
 #include "docinfo/output_copy.h"
@@ -45,7 +46,7 @@ class ClearingDialogue : public docinfo::ClearingProgress {
   void entries_emptied() override { console::print("metadata deleted."); }
 
  private:
-  StatusLine status_;
+  ProgressLine status_;
 };
 
 // The line that tells the user that the copy of a signed document is not signed.
@@ -59,13 +60,13 @@ std::string unsigned_note(size_t signatures) {
 
 void display(py::handle path) {
   console::print("メタデータを表示します↓");
-  StatusLine status;
+  ProgressLine status;
   const std::vector<docinfo::Entry> entries = docinfo::read_entries(path, status);
   py::object print = console::print_function();
   py::str colon(":");
   size_t listed = 0;
   status.show("listing", [&] {
-    return console::grouped(listed) + " of " + console::grouped(entries.size()) + " entries";
+    return grouped(listed) + " of " + grouped(entries.size()) + " entries";
   });
   for (const docinfo::Entry& entry : entries) {
     console::clear_status();

@@ -1,4 +1,4 @@
-#include "app/status_line.h"
+#include "app/progress_line.h"
 
 #include <utility>
 
@@ -25,26 +25,32 @@ const char* words_of(docinfo::Stage stage) {
 
 // How far `stage` has come, in words: KiB written for the writing, objects for the copying.
 std::string how_far_in_words(docinfo::Stage stage, const docinfo::Reached& reached) {
-  if (stage == docinfo::Stage::kWriting) return console::grouped(reached.done >> 10) + " KiB";
-  return console::grouped(reached.done) + " of " + console::grouped(reached.total) + " objects";
+  if (stage == docinfo::Stage::kWriting) return grouped(reached.done >> 10) + " KiB";
+  return grouped(reached.done) + " of " + grouped(reached.total) + " objects";
 }
 
 }  // namespace
 
-void StatusLine::now(docinfo::Stage stage, HowFar how_far) {
-  console::Working::Progress progress;
+void ProgressLine::now(docinfo::Stage stage, HowFar how_far) {
+  console::StatusLine::Progress progress;
   if (how_far) {
     progress = [stage, how_far = std::move(how_far)] { return how_far_in_words(stage, how_far()); };
   }
   show(words_of(stage), std::move(progress));
 }
 
-void StatusLine::show(std::string what, console::Working::Progress progress) {
-  if (working_) {
-    working_->now(std::move(what), std::move(progress));
+void ProgressLine::show(std::string what, console::StatusLine::Progress progress) {
+  if (line_) {
+    line_->now(std::move(what), std::move(progress));
   } else {
-    working_.emplace(std::move(what), std::move(progress));
+    line_.emplace(std::move(what), std::move(progress));
   }
+}
+
+std::string grouped(size_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t i = digits.size(); i > 3; i -= 3) digits.insert(i - 3, ",");
+  return digits;
 }
 
 }  // namespace app
