@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docinfo/conformance.h"
+#include "docinfo/declared_conformance.h"
 #include "docinfo/jpeg.h"
 #include "docinfo/jpeg2000.h"
 #include "docinfo/output_copy.h"

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "docinfo/xmp_text.h"
-#include "pdfbridge/xmp.h"
 
 namespace docinfo {
 
@@ -80,9 +79,8 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Collects the identification properties of a parsed packet: simple values of the schemas
-// above, as attributes of an rdf:Description at the top of rdf:RDF or as its childless
-// elements. The first statement of a property counts.
+// Collects the identification properties among a packet's: simple values of the schemas above.
+// The first statement of a property counts.
 class Collector {
  public:
   void add(const std::string& ns, const std::string& name, const std::string& value) {
@@ -197,10 +195,6 @@ std::string extension_schema(const Schema& schema, const std::string& ns, const 
   return out + "       </rdf:Seq>\n      </pdfaSchema:property>\n     </rdf:li>\n";
 }
 
-}  // namespace
-
-namespace {
-
 // The length of `text` (UTF-8) in characters.
 size_t characters(std::string_view text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; }));
@@ -221,66 +215,12 @@ bool valid_value(const Schema& schema, std::string_view name, std::string_view v
   return std::none_of(value.begin(), value.end(), [](char c) { return c >= 0 && c < ' '; });
 }
 
-// The namespace of a DOM node, empty when it has none.
-std::string namespace_of(py::handle node) {
-  py::object ns = node.attr("namespaceURI");
-  return ns.is_none() ? "" : ns.cast<std::string>();
-}
-
-constexpr int kElementNode = 1;
-constexpr int kTextNode = 3;
-constexpr int kCdataNode = 4;
-
-int node_type(py::handle node) {
-  return node.attr("nodeType").cast<int>();
-}
-
-// The text of an element that holds no element: its text and CDATA sections; nullopt for an
-// element that holds elements.
-std::optional<std::string> simple_text(py::handle element) {
-  std::string text;
-  for (py::handle child : element.attr("childNodes")) {
-    const int type = node_type(child);
-    if (type == kElementNode) return std::nullopt;
-    if (type == kTextNode || type == kCdataNode) text += child.attr("data").cast<std::string>();
-  }
-  return text;
-}
-
 }  // namespace
 
-Conformance declared_conformance(py::handle xmp) {
+Conformance conformance_of(const std::vector<XmpProperty>& stated) {
   Conformance conformance;
-  if (!py::isinstance<py::bytes>(xmp)) return conformance;
-  const auto packet = py::reinterpret_borrow<py::bytes>(xmp).cast<std::string_view>();
-  // Too long, not text in its encoding, or not XML that can be read safely: it declares nothing.
-  if (packet.size() > pdfbridge::xmp_maximum_input_length()) return conformance;
-  const std::optional<std::string> text = xmp_text(packet);
-  if (!text) return conformance;
-  py::object document = pdfbridge::parse_xmp(py::str(*text));
-  if (document.is_none()) return conformance;
-  py::list rdfs = document.attr("getElementsByTagNameNS")(std::string(kRdf), "RDF");
-  if (rdfs.empty()) return conformance;
-
   Collector collector;
-  for (py::handle description : rdfs[0].attr("childNodes")) {
-    if (node_type(description) != kElementNode || namespace_of(description) != kRdf ||
-        description.attr("localName").cast<std::string>() != "Description") {
-      continue;
-    }
-    py::object attributes = description.attr("attributes");
-    const auto count = attributes.attr("length").cast<size_t>();
-    for (size_t i = 0; i < count; ++i) {
-      py::object attribute = attributes.attr("item")(i);
-      collector.add(namespace_of(attribute), attribute.attr("localName").cast<std::string>(),
-                    attribute.attr("value").cast<std::string>());
-    }
-    for (py::handle element : description.attr("childNodes")) {
-      if (node_type(element) != kElementNode) continue;
-      const std::optional<std::string> value = simple_text(element);
-      if (value) collector.add(namespace_of(element), element.attr("localName").cast<std::string>(), *value);
-    }
-  }
+  for (const XmpProperty& property : stated) collector.add(property.ns, property.name, property.value);
 
   // A declaration with a value its schema does not allow is void, all of it.
   std::vector<Conformance::Property> found = collector.take();

@@ -1,8 +1,8 @@
-// What a document declares it conforms to (PDF/A, PDF/UA, an electronic invoice), and the XMP
-// packet that lets its copy keep that claim while holding nothing that describes the document.
+// What a document declares it conforms to (PDF/A, PDF/UA, an electronic invoice), from the
+// properties its XMP packet states, and the XMP packet that lets its copy keep that claim while
+// holding nothing that describes the document. Plain C++: the packet is read in
+// declared_conformance.h.
 #pragma once
-
-#include <pybind11/pybind11.h>
 
 #include <optional>
 #include <string>
@@ -11,7 +11,13 @@
 
 namespace docinfo {
 
-namespace py = pybind11;
+// A simple property that an XMP packet states (see declared_conformance.h): its namespace, its
+// local name and its text.
+struct XmpProperty {
+  std::string ns;
+  std::string name;
+  std::string value;
+};
 
 // The identification a copy keeps from its document's catalog XMP.
 struct Conformance {
@@ -32,17 +38,14 @@ struct Conformance {
   bool pdfua = false;
 };
 
-// Returns what the XMP packet `xmp` (bytes, or None when the catalog has none) declares: its
-// PDF/A and PDF/UA identification and an invoice's identification, each property with its
-// document's own value. The bytes are decoded strictly (see xmp_text) and parsed by pypdf's
-// hardened reader (see pdfbridge::parse_xmp). A packet that cannot be read safely declares
-// nothing: longer than pypdf's limit, not text in its encoding, with a document type or
-// entity declaration, past the limits on depth and elements, not XML. So do properties of
-// these schemas that they do not define. A schema's declaration holding a value its type does
-// not allow is void, all of it: PDF/A's part other than 1 to 3 or level other than A, B, U,
-// PDF/UA's part other than 1 or 2, a revision that is not a year in digits, any other value
-// longer than 64 characters or holding a control character.
-Conformance declared_conformance(py::handle xmp);
+// Returns what the properties `stated`, in the packet's order, declare: the PDF/A and PDF/UA
+// identification and an invoice's identification, each property with its document's own value
+// trimmed of white space, the first statement of each counting. Properties of these schemas that
+// they do not define declare nothing. A schema's declaration holding a value its type does not
+// allow is void, all of it: PDF/A's part other than 1 to 3 or level other than A, B, U, PDF/UA's
+// part other than 1 or 2, a revision that is not a year in digits, any other value longer than 64
+// characters or holding a control character.
+Conformance conformance_of(const std::vector<XmpProperty>& stated);
 
 // Whether the copy's document information loses the entry `key` instead of keeping it emptied:
 // the dates of a PDF/A-1 copy, since PDF/A-1 asks for an XMP twin of each entry and an empty

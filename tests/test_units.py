@@ -1,5 +1,6 @@
 """The units of the plain C++ (the readers of the file's bytes: the JPEG segment walker, the XFA
-packet remover, the XMP text decoder, the header scan; and the output copy's steps over a fake
+packet remover, the XMP text decoder, the header scan; the conformance rules and the copy's XMP
+packet; and the output copy's steps over a fake
 file system: a name taken, a failing sync or move), built by each build's own compiler beside its
 tool and run where that tool runs: natively, under Wine, in the Debian roots, under qemu."""
 
