@@ -7,6 +7,7 @@
 
 #include "docinfo/conformance.h"
 #include "docinfo/declared_conformance.h"
+#include "docinfo/input_file.h"
 #include "docinfo/jpeg.h"
 #include "docinfo/jpeg2000.h"
 #include "docinfo/output_copy.h"

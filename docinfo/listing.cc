@@ -1,6 +1,6 @@
 #include "docinfo/listing.h"
 
-#include "docinfo/output_copy.h"
+#include "docinfo/input_file.h"
 #include "pdfbridge/document.h"
 #include "pdfbridge/info.h"
 

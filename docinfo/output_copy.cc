@@ -2,33 +2,41 @@
 
 #include <cerrno>
 
+#include <string>
+
 #include "platform/errors.h"
-#include "platform/new_file.h"
+#include "platform/runtime_files.h"
+#include "platform/staged_file.h"
 
 namespace docinfo {
+
+namespace {
+
+// pypdf writes many small pieces; a large buffer turns them into few system calls.
+constexpr int kWriteBuffer = 1 << 20;
+
+// Twelve hexadecimal digits from the system's generator.
+std::string unpredictable_suffix() {
+  return py::str(py::module_::import("os").attr("urandom")(6).attr("hex")());
+}
+
+// Closes `file` after a failure, which is the one to report: the file's own goes unsaid.
+void close_after_failure(const py::object& file) {
+  try {
+    file.attr("close")();
+  } catch (py::error_already_set&) {
+  }
+}
+
+}  // namespace
 
 py::str output_copy_path(py::handle full_path) {
   py::object stem = py::module_::import("os").attr("path").attr("splitext")(full_path)[py::int_(0)];
   return py::str(stem + py::str("_output.pdf"));
 }
 
-void require_regular_file(py::handle path) {
-  py::object status;
-  try {
-    status = py::module_::import("os").attr("stat")(path);
-  } catch (py::error_already_set& e) {
-    // A missing or unreachable file is reported by the reader that opens it.
-    if (e.matches(PyExc_OSError)) return;
-    throw;
-  }
-  const auto mode = status.attr("st_mode").cast<unsigned long>();
-  py::module_ stat = py::module_::import("stat");
-  if (stat.attr("S_ISREG")(mode).cast<bool>()) return;
-  if (stat.attr("S_ISDIR")(mode).cast<bool>()) platform::raise_os_error(EISDIR, path, "Is a directory");
-  platform::raise_os_error(EINVAL, path, "Not a regular file");
-}
-
-void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill) {
+void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill,
+                       platform::FileSystem& files) {
   py::module_ os = py::module_::import("os");
   py::object path = os.attr("path");
   py::str output = output_copy_path(full_path);
@@ -46,9 +54,21 @@ void write_output_copy(py::handle full_path, const std::function<void(py::handle
   }
 
   const auto mode = os.attr("stat")(full_path).attr("st_mode").cast<unsigned>();
-  platform::NewFile copy(output, mode);
-  fill(copy.file());
-  copy.commit();
+  // The staged file goes with `staged` unless it is committed, once its file object is closed:
+  // Windows removes no open file.
+  platform::StagedFile staged(files, platform::system_path(output), mode, unpredictable_suffix);
+  if (staged.error() != 0) platform::raise_system_error(staged.error(), output);
+  py::object file = platform::runtime_file(staged.handle(), kWriteBuffer);
+  platform::SystemError error = 0;
+  try {
+    fill(file);
+    file.attr("flush")();
+    error = staged.commit([&file] { file.attr("close")(); });
+  } catch (...) {
+    close_after_failure(file);
+    throw;
+  }
+  if (error != 0) platform::raise_system_error(error, output);
 }
 
 }  // namespace docinfo

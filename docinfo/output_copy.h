@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "platform/file_system.h"
+
 namespace docinfo {
 
 namespace py = pybind11;
@@ -13,21 +15,17 @@ namespace py = pybind11;
 // followed by "_output.pdf" (report.pdf gives report_output.pdf in the same directory).
 py::str output_copy_path(py::handle full_path);
 
-// Raises error_already_set (OSError naming `path`) when `path`, links followed, is not a
-// regular file: a directory, a fifo or a device fails here, before anything is read from it.
-// A path that cannot be examined at all (missing, no permission) is not an error here: opening
-// it fails and says why.
-void require_regular_file(py::handle path);
-
 // Creates the output copy of the input `full_path` with the bytes that `fill` writes to the
 // binary file object it is given, or fails leaving things as they were. Refuses, before
 // writing anything, an output name that is the input itself (after links: shutil.SameFileError)
 // and an earlier copy the user may not write (PermissionError), as cp does. The bytes go to a
 // new file beside the output name, which is moved over it in one step once complete (see
-// platform::NewFile): a file or link standing at the output name is replaced as a whole, never
+// platform::StagedFile): a file or link standing at the output name is replaced as a whole, never
 // written through; a failure anywhere (in `fill` too) removes the new file and leaves an
 // earlier copy intact. The copy gets the input's permission bits less the umask, as cp gives
-// them. Failures raise error_already_set.
-void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill);
+// them. The new file is made, synced and moved through `files`. Failures raise
+// error_already_set (OSError naming the output copy for the file system's).
+void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill,
+                       platform::FileSystem& files = platform::system_file_system());
 
 }  // namespace docinfo

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
 
 #include "testing/support.h"
 
@@ -95,6 +100,72 @@ TEST(WriteOutputCopy, FailureInTheMiddleKeepsTheEarlierCopyAndLeavesNoTemporary)
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.pdf", "in_output.pdf"}));
 }
 
+// The bytes go to a new file beside the output name; the earlier copy keeps its bytes until the
+// new file is complete and takes its place, under its name, with nothing else left behind. A
+// failure with no earlier copy leaves none.
+TEST(WriteOutputCopy, TheOutputNameChangesOnlyOnceTheCopyIsComplete) {
+  ScratchDir dir;
+  const auto input = dir.write("in.pdf", "input");
+  const fs::path output = dir.path() / "in_output.pdf";
+  dir.write("in_output.pdf", "earlier");
+  docinfo::write_output_copy(py_path(input), [&](py::handle f) {
+    write_text(f, "new contents");
+    f.attr("flush")();
+    EXPECT_EQ(names_in(dir.path()).size(), 3U);
+    EXPECT_EQ(read_file(output), "earlier");
+  });
+  EXPECT_EQ(read_file(output), "new contents");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.pdf", "in_output.pdf"}));
+
+  const auto other = dir.write("other.pdf", "input");
+  EXPECT_THROW(docinfo::write_output_copy(py_path(other), [](py::handle f) {
+    write_text(f, "partial");
+    throw py::value_error("serialization failed");
+  }), py::value_error);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.pdf", "in_output.pdf", "other.pdf"}));
+}
+
+// The system's file system, but for a sync or a move that fails with `error`.
+class FailingFiles : public platform::FileSystem {
+ public:
+  FailingFiles(bool sync, platform::SystemError error) : sync_(sync), error_(error) {}
+
+  platform::SystemError create_new(const fs::path& path, unsigned mode, intptr_t& handle) override {
+    return system_.create_new(path, mode, handle);
+  }
+  bool name_taken(platform::SystemError error) const override { return system_.name_taken(error); }
+  platform::SystemError sync(intptr_t handle) override { return sync_ ? error_ : system_.sync(handle); }
+  void close(intptr_t handle) override { system_.close(handle); }
+  platform::SystemError replace(const fs::path& from, const fs::path& to) override {
+    return sync_ ? system_.replace(from, to) : error_;
+  }
+  void remove(const fs::path& path) override { system_.remove(path); }
+
+ private:
+  platform::FileSystem& system_ = platform::system_file_system();
+  bool sync_;
+  platform::SystemError error_;
+};
+
+TEST(WriteOutputCopy, AFailingSyncOrMoveRaisesTheSystemsErrorNamingTheCopyAndKeepsTheEarlierOne) {
+  for (const bool sync : {true, false}) {
+    ScratchDir dir;
+    const auto input = dir.write("in.pdf", "input");
+    dir.write("in_output.pdf", "earlier");
+    FailingFiles files(sync, sync ? ENOSPC : EACCES);
+    try {
+      docinfo::write_output_copy(py_path(input), [](py::handle f) { write_text(f, "new"); }, files);
+      ADD_FAILURE() << "no error";
+    } catch (py::error_already_set& e) {
+      EXPECT_TRUE(e.matches(sync ? PyExc_OSError : PyExc_PermissionError)) << e.what();
+      EXPECT_EQ(e.value().attr("errno").cast<int>(), sync ? ENOSPC : EACCES);
+      EXPECT_EQ(py::str(e.value().attr("filename")).cast<std::string>(), (dir.path() / "in_output.pdf").string());
+    }
+    EXPECT_EQ(read_file(dir.path() / "in_output.pdf"), "earlier");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"in.pdf", "in_output.pdf"}));
+  }
+}
+
 TEST(WriteOutputCopy, ReplacesSymlinkAndHardLinkInsteadOfWritingThrough) {
   ScratchDir dir;
   dir.write("other.pdf", "other bytes");
@@ -161,47 +232,5 @@ TEST(WriteOutputCopy, MissingDirectoryRaisesOSErrorNamingTheOutput) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent-dir/in"), std::string::npos);
   }
 }
-
-struct FileKindCase {
-  const char* name;
-  PyObject* const* error;  // nullptr: accepted
-  friend void PrintTo(const FileKindCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class RequireRegularFile : public testing::TestWithParam<FileKindCase> {};
-
-TEST_P(RequireRegularFile, AcceptsOnlyRegularFiles) {
-  ScratchDir dir;
-  dir.write("file.pdf", "data");
-  fs::create_directory(dir.path() / "dir.pdf");
-  ASSERT_EQ(::mkfifo((dir.path() / "fifo.pdf").c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", dir.path() / "zero.pdf");
-  fs::create_symlink("file.pdf", dir.path() / "link.pdf");
-
-  const py::str path = py_path(dir.path() / GetParam().name);
-  if (GetParam().error == nullptr) {
-    EXPECT_NO_THROW(docinfo::require_regular_file(path));
-    return;
-  }
-  try {
-    docinfo::require_regular_file(path);
-    FAIL() << "no error";
-  } catch (py::error_already_set& e) {
-    EXPECT_TRUE(e.matches(*GetParam().error)) << e.what();
-    EXPECT_NE(std::string(e.what()).find(GetParam().name), std::string::npos);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RequireRegularFile,
-    testing::Values(FileKindCase{"file.pdf", nullptr}, FileKindCase{"link.pdf", nullptr},
-                    FileKindCase{"dir.pdf", &PyExc_IsADirectoryError},
-                    FileKindCase{"fifo.pdf", &PyExc_OSError},
-                    FileKindCase{"zero.pdf", &PyExc_OSError},
-                    FileKindCase{"absent.pdf", nullptr}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      return name.substr(0, name.find('.'));
-    });
 
 }  // namespace
