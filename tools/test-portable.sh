@@ -34,13 +34,6 @@ root trixie trixie
 root arm64-bullseye --arch=arm64 --foreign bullseye
 
 # The x86-64 tarball in the oldest and the newest root, the arm64 one under qemu, and each
-# package's files laid out as installed; the suite unpacks them (tests/targets.py).
-targets=(
-  "debian-bullseye=chroot:$cache/bullseye" "debian-trixie=chroot:$cache/trixie"
-  "arm64-qemu=qemu:$cache/arm64-bullseye"
-  "deb-debian-bookworm=chroot:$cache/bookworm:deb" "rpm-debian-bullseye=chroot:$cache/bullseye:rpm"
-  "deb-arm64-qemu=qemu:$cache/arm64-bullseye:deb" "rpm-arm64-qemu=qemu:$cache/arm64-bullseye:rpm"
-)
-package_roots=("debian-bullseye=$cache/bullseye" "debian-bookworm=$cache/bookworm" "debian-trixie=$cache/trixie")
-DOCINFO_TARGETS="${targets[*]}" DOCINFO_PACKAGE_ROOTS="${package_roots[*]}" \
-  build-portable/dev/bin/python -m pytest -p no:cacheprovider tests "$@"
+# package's files laid out as installed, as the test preset "portable" names them from the roots'
+# folder; the suite unpacks them (tests/targets.py).
+PDF_DOCINFO_CHROOTS=$cache ctest --preset portable
