@@ -15,9 +15,10 @@ string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
 string(TOLOWER "${first}" first)
 set(PDF_DOCINFO_SYNOPSIS "${first}${rest}")
 
-# Where an installed prefix holds the tool's private runtime, beside bin/ (the executable looks
-# for it there, and the packages install it there).
-set(PDF_DOCINFO_INSTALLED_RUNTIME lib/${PROJECT_NAME}/runtime)
+# Where an installed prefix holds the tool's own files, and in them its private runtime, beside
+# bin/ (the executable looks for it there, and the packages install it there).
+set(PDF_DOCINFO_INSTALLED_LIB lib/${PROJECT_NAME})
+set(PDF_DOCINFO_INSTALLED_RUNTIME ${PDF_DOCINFO_INSTALLED_LIB}/runtime)
 
 set(PDF_DOCINFO_FACTS_DIR ${CMAKE_BINARY_DIR}/facts)
 set(glibc_floors "")

@@ -14,7 +14,7 @@ function(pdf_docinfo_licence_texts pins out)
   pdf_docinfo_cpython_texts(${pins} ${out} LICENSE=CPython.txt Doc/license.rst=CPython-bundled-libraries.rst
                             ${arg_CPYTHON})
   file(GLOB pybind11_license ${PDF_DOCINFO_DEV_ENV}/lib/${PDF_DOCINFO_PYTHON}/site-packages/pybind11-*.dist-info/licenses/LICENSE)
-  foreach(text ${PROJECT_SOURCE_DIR}/LICENSE=pdf-docinfo.txt ${pybind11_license}=pybind11.txt
+  foreach(text ${PROJECT_SOURCE_DIR}/LICENSE=${PROJECT_NAME}.txt ${pybind11_license}=pybind11.txt
                /usr/share/common-licenses/GPL-3=GPL-3.txt ${arg_FILES})
     string(REPLACE "=" ";" text ${text})
     list(GET text 0 source)

@@ -19,12 +19,12 @@ target_compile_definitions(embedded_python INTERFACE MS_WIN64)
 # the invoking user, long paths) and version information.
 function(pdf_docinfo_windows_executable target)
   # Both with the project's name, version and summary filled in.
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pdf-docinfo.manifest.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.manifest @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/pdf-docinfo.rc.in
-                 ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.rc @ONLY)
-  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.rc)
-  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.rc APPEND PROPERTY OBJECT_DEPENDS
-               ${CMAKE_CURRENT_BINARY_DIR}/pdf-docinfo.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${PROJECT_NAME}.manifest.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.manifest @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${PROJECT_NAME}.rc.in
+                 ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.rc)
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.rc APPEND PROPERTY OBJECT_DEPENDS
+               ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.manifest)
   target_link_options(${target} PRIVATE -static -s)
 endfunction()

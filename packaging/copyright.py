@@ -18,10 +18,14 @@ PYTHON = f"{sys.version_info.major}.{sys.version_info.minor}"
 PACKAGES = ("pypdf", "pycryptodome")
 # The libraries the portable runtime builds in from Debian's sources (cmake/cpython/build.sh).
 DEBIAN_LIBRARIES = ("expat", "zlib", "libffi")
-FORMAT = ("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-          "Upstream-Name: pdf-docinfo\n")
 # GCC's startup files and libgcc, linked into every executable, are under this licence.
 GCC_LICENCE = "GPL-3+ with GCC-exception-3.1 exception"
+
+
+def format_header(name):
+    """The header paragraph's fields for the product `name`."""
+    return ("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+            f"Upstream-Name: {name}\n")
 
 
 def field(text):
@@ -86,14 +90,15 @@ def package(site_packages, installed, project):
             f"License: {licence}\n{field(text)}")
 
 
-def portable(texts, site_packages, installed):
-    """The portable package's copyright file, from the licence texts its folder ships (`texts`,
-    named as the build gathers them) and the packages in `site_packages`, which it installs
-    under `installed` (relative to the root)."""
+def portable(texts, site_packages, name, lib):
+    """The portable package's copyright file for the product `name`, from the licence texts its
+    folder ships (`texts`, named as the build gathers them) and the packages in `site_packages`,
+    which it installs with the tool and its runtime in `lib` (relative to the root)."""
+    installed = f"{lib}/runtime/Lib/site-packages"
     def read(name):
         return (texts / name).read_text(encoding="utf-8")
 
-    ours, cpython, bundled = read("pdf-docinfo.txt"), read("CPython.txt"), read("CPython-bundled-libraries.rst")
+    ours, cpython, bundled = read(f"{name}.txt"), read("CPython.txt"), read("CPython-bundled-libraries.rst")
     pybind11, zig = read("pybind11.txt"), read("zig-runtime.txt")
     llvm = {name: read(f"llvm-{name}.txt") for name in ("libcxx", "libcxxabi", "libunwind")}
     gcc = gcc_exception(read("GCC-runtime-libraries.txt"))
@@ -103,14 +108,14 @@ def portable(texts, site_packages, installed):
     debian_names = {name: f"Debian-copyright-{name}" for name in debian}
     everything, ours_text, gcc_text = shared_paragraphs(ours, gcc)
     paragraphs = [
-        FORMAT
+        format_header(name)
         + "Comment: The tool, with the Python runtime and the libraries it carries under\n"
-        " /usr/lib/pdf-docinfo: its executable compiles in pybind11's headers and links LLVM's\n"
+        f" /{lib}: its executable compiles in pybind11's headers and links LLVM's\n"
         " libc++, libc++abi and libunwind, zig's runtime and GCC's startup files and libgcc\n"
         " helpers; the runtime is CPython with the libraries built into it, and the\n"
         " packages pypdf and pycryptodome. Every licence text below is the component's own.",
         everything,
-        "Files: usr/lib/pdf-docinfo/pdf-docinfo\n"
+        f"Files: {lib}/{name}\n"
         f"Copyright: {holders(ours)[0]}\n"
         f" {pybind11_holder(pybind11)}\n"
         f" {holders(llvm['libcxx'])[0]}\n"
@@ -121,7 +126,7 @@ def portable(texts, site_packages, installed):
         "Comment: The tool's own code, with pybind11 (a header-only library, compiled in), LLVM's\n"
         " C++ runtime libraries and zig's runtime, which zig links in, and GCC's runtime library\n"
         " files, which the GCC Runtime Library Exception lets any program carry.",
-        "Files: usr/lib/pdf-docinfo/runtime/*\n"
+        f"Files: {lib}/runtime/*\n"
         f"Copyright: {psf_holder(cpython)}\n"
         + "".join(f" {h}\n" for h in holders(bundled))
         + f" {(holders(zig) or ['Zig contributors'])[0]}\n"
@@ -148,11 +153,14 @@ def portable(texts, site_packages, installed):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--name", required=True, help="the product's name")
     parser.add_argument("--project", type=Path, required=True, help="the project's LICENSE")
     parser.add_argument("--cpython", type=Path, required=True, help="CPython's LICENSE.txt")
     parser.add_argument("--site-packages", type=Path, required=True)
     parser.add_argument("--installed-site-packages", required=True,
                         help="where the package installs them, relative to the root")
+    parser.add_argument("--installed-lib", required=True,
+                        help="the folder of the private environment, relative to the root")
     parser.add_argument("--pybind11", type=Path, required=True, help="pybind11's LICENSE")
     parser.add_argument("--gcc", type=Path, required=True, help="GCC's Debian copyright file")
     parser.add_argument("--out", type=Path, required=True)
@@ -164,13 +172,13 @@ def main():
     gcc = gcc_exception(args.gcc.read_text())
     everything, ours_text, gcc_text = shared_paragraphs(ours, gcc)
     paragraphs = [
-        FORMAT
+        format_header(args.name)
         + f"Comment: The executable links the CPython {PYTHON} interpreter (Debian's static\n"
         f" libpython{PYTHON}), compiles in pybind11's headers, and carries GCC's startup files and\n"
-        " libgcc helpers; the private environment under /usr/lib/pdf-docinfo carries the\n"
+        f" libgcc helpers; the private environment under /{args.installed_lib} carries the\n"
         " packages pypdf and pycryptodome. Every licence text below is the component's own.",
         everything,
-        "Files: usr/bin/pdf-docinfo\n"
+        f"Files: usr/bin/{args.name}\n"
         f"Copyright: {holders(ours)[0]}\n"
         f" {psf_holder(cpython)}\n"
         f" {pybind11_holder(pybind11)}\n"

@@ -39,6 +39,9 @@ def main():
     parser.add_argument("--wheels", type=Path, required=True, help="the pinned wheels")
     parser.add_argument("--licenses", type=Path, required=True, help="the folder of licence texts")
     parser.add_argument("--out", type=Path, required=True, help="the staging folder to make")
+    parser.add_argument("--name", required=True, help="the product's name")
+    parser.add_argument("--installed-lib", required=True,
+                        help="where the packages install the tool and its runtime, relative to the root")
     args = parser.parse_args()
 
     lib = args.cpython / "lib" / f"python{VERSION}"
@@ -48,7 +51,7 @@ def main():
         shutil.copyfile(text, args.out / "licenses" / text.name)
     site_packages = runtime / "Lib" / "site-packages"
     (args.out / "copyright").write_text(
-        copyright_file(args.out / "licenses", site_packages, "usr/lib/pdf-docinfo/runtime/Lib/site-packages"),
+        copyright_file(args.out / "licenses", site_packages, args.name, args.installed_lib),
         encoding="utf-8")
 
 
