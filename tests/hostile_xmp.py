@@ -56,6 +56,14 @@ def nested_elements(count):
     return packet("pdfuaid:part='1'>" + "<a>" * count + "</a>" * count)
 
 
+def deep_content_model(depth):
+    """A packet after a document type declaration whose one element declaration nests its content
+    model `depth` groups deep: pyexpat's conversion of the model recursed once a group and took the
+    process down in the C stack."""
+    model = "(" * depth + "x:xmpmeta" + ")" * depth
+    return packet("pdfuaid:part='1'>", before=f"<!DOCTYPE x:xmpmeta [<!ELEMENT x:xmpmeta {model}>]>")
+
+
 def siblings(count):
     return packet("pdfuaid:part='1'>" + "<a/>" * count)
 
@@ -99,6 +107,7 @@ HOSTILE = {
     "nested-entities-100000": (lambda: with_xmp(nested_entities(100_000).encode(), True), None),
     "parameter-entities": (lambda: with_xmp(PARAMETER_ENTITIES.encode()), None),
     "doctype-only": (lambda: with_xmp(("<!DOCTYPE x:xmpmeta>" + UA1).encode()), None),
+    "deep-content-model-200000": (lambda: with_xmp(deep_content_model(200_000).encode(), True), None),
     "deep-elements-10-million": (lambda: with_xmp(nested_elements(10_000_000).encode(), True), None),
     "deep-elements-200": (lambda: with_xmp(nested_elements(200).encode()), None),
     "siblings-18-million": (lambda: with_xmp(siblings(18_000_000).encode(), True), None),

@@ -15,6 +15,7 @@ FORM says how the portable build is laid out: "tarball" (the default) unpacked, 
 DOCINFO_PACKAGE_ROOTS names the Debian roots that the packages are installed in ("name=path",
 oldest first). A target is made ready (unpacked, mounts made) once per session."""
 
+import copy
 import json
 import os
 import shutil
@@ -83,6 +84,11 @@ class Target:
         the tool's itself."""
         return None
 
+    def relocated(self, folder):
+        """This target with a copy of its tool's install folder placed at `folder` (a new host
+        path under the suite's temporary directory), or None where the tool does not move so."""
+        return None
+
     def run_units(self, cwd):
         """Runs the build's units of its plain C++ (pure_test, built beside the tool by the
         same compiler) where the tool runs, in `cwd`; returns the CompletedProcess."""
@@ -121,6 +127,14 @@ class Native(Target):
 
     def command(self, args, cwd, env=None, shell=False):
         return started(os.fsencode(self.tool), args, shell)
+
+    def relocated(self, folder):
+        # The build tree's tool finds the environment runtime/ beside itself: copied, its links
+        # to the system's interpreter kept.
+        folder.mkdir(parents=True)
+        shutil.copy2(self.tool, folder / self.tool.name)
+        shutil.copytree(self.folder, folder / "runtime", symlinks=True)
+        return Native(self.name, tool=folder / self.tool.name)
 
     def process_env(self, env=None):
         return self.environment(env)
@@ -161,6 +175,10 @@ class Windows(Target):
 
     def run_units(self, cwd):
         return wine.run("--gtest_brief=1", cwd=cwd, env=self.environment(None), tool=self.units)
+
+    def relocated(self, folder):
+        shutil.copytree(self.folder, folder)
+        return Windows(self.name, tool=folder / self.tool.name)
 
     def path(self, host_path):
         return wine.windows_path(host_path)
@@ -215,6 +233,18 @@ class Portable(Target):
 
     def environment(self, overrides):
         return {**BARE_ENV, **(overrides or {})}
+
+    def relocated(self, folder):
+        # The tarball's folder moves as a whole; a package's tool is where its package put it.
+        if self.form != "tarball":
+            return None
+        shutil.copytree(self.folder, folder, symlinks=True)
+        moved = copy.copy(self)
+        moved.folder = folder
+        moved.tool = folder / Path(self.tool_in_tree).name
+        # The suite's temporary directory is at the same place inside a root (mount_test_places).
+        moved.inside = str(moved.tool)
+        return moved
 
 
 class InRoot(Portable):

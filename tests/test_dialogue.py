@@ -3,6 +3,7 @@
 import os
 import shutil
 import subprocess
+import zipfile
 
 import pytest
 
@@ -206,6 +207,45 @@ def test_python_setup_of_the_user_and_machine_changes_nothing_and_nothing_is_wri
     assert not marker.exists()
     assert files_and_times(target.folder) == before
     assert not list(tmp_path.rglob("__pycache__"))
+
+
+def plant_landmarks(place, planted, marker_text):
+    """Plants in `place` what an embedded CPython may take for its prefix, its standard library
+    or its search path: Lib/os.py and lib/python3.N/os.py, Modules/Setup.local, a pyvenv.cfg and a
+    python3N._pth naming `planted`, a python3N.zip of planted modules."""
+    names = python_names()
+    for library in (place / "Lib", place / "lib" / names["name"]):
+        library.mkdir(parents=True)
+        (library / "os.py").write_text(marker_text)
+    (place / "Modules").mkdir()
+    (place / "Modules" / "Setup.local").write_text("*shared*\n")
+    (place / "pyvenv.cfg").write_text(f"home = {planted}\ninclude-system-site-packages = true\n")
+    (place / f"python{names['tag']}._pth").write_text(f"{planted}\nimport site\n")
+    with zipfile.ZipFile(place / names["zip"], "w") as archive:
+        for module in ("os.py", "site.py", "encodings/__init__.py", "pypdf/__init__.py"):
+            archive.writestr(module, marker_text)
+
+
+def test_landmarks_beside_and_above_the_install_folder_are_never_used(target, tmp_path):
+    above = tmp_path / "above"
+    moved = target.relocated(above / "tool")
+    if moved is None:
+        pytest.skip("this target's tool is where its package put it")
+    marker = tmp_path / "planted-ran"
+    planted = tmp_path / "planted"
+    planted.mkdir()
+    text = PLANTED.format(marker=target.path(marker))
+    for module in PLANTED_MODULES + ("os",):
+        (planted / f"{module}.py").write_text(text)
+    # Beside the executable, in the install folder, and in the folder that holds it.
+    for place in (above / "tool", above):
+        plant_landmarks(place, target.path(planted), text)
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    result = moved.run("report.pdf", cwd=tmp_path, input="d\n\n")
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode() == target.echo(tmp_path / "report.pdf") + target.text(
+        PROMPT + DELETING + SHOWING + CLEARED + CLOSING)
+    assert not marker.exists()
 
 
 # Not tried on the Windows build: under Wine a program whose standard output is a file of the

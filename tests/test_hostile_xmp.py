@@ -21,7 +21,10 @@ def clear(target, tmp_path, data):
     return catalog_xmp(tmp_path / "in_output.pdf")
 
 
-@pytest.mark.parametrize("name", [*HOSTILE, *ENCODED])
+# The content model that took a plain pypdf run down on every runtime the tool ships runs on every
+# target, the short set's too.
+@pytest.mark.parametrize("name", [pytest.param(name, marks=pytest.mark.short) if name.startswith("deep-content-model")
+                                  else name for name in [*HOSTILE, *ENCODED]])
 def test_copy_claims_only_what_a_packet_safely_and_validly_declares(target, tmp_path, name):
     claims = {**HOSTILE, **ENCODED}[name][1]
     copied = clear(target, tmp_path, document(name))
