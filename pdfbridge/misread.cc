@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "pdfbridge/pypdf_private.h"
-
 namespace pdfbridge {
 
 namespace {

@@ -3,8 +3,6 @@
 #include <optional>
 #include <vector>
 
-#include "pdfbridge/pypdf_private.h"
-
 namespace pdfbridge {
 
 namespace {
@@ -69,9 +67,8 @@ void SignatureRemoval::visit(Value value, long /*number*/) {
 
 Unsigned SignatureRemoval::finish() {
   py::object catalog = writer_.attr("root_object");
-  py::object permissions = entry(catalog, "/Perms");
-  if (py::isinstance<py::dict>(permissions)) {
-    for (py::handle signature : permissions.attr("values")()) count(objects_.resolve(Value(signature)));
+  if (permissions_.is_dictionary()) {
+    permissions_.dictionary().for_each([&](Value, Value signature) { count(objects_.resolve(signature)); });
   }
   for (const char* key : {"/Perms", "/DSS", "/Legal"}) {
     if (catalog.contains(key)) {
