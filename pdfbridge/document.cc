@@ -24,18 +24,47 @@ void allow_streams_within(py::handle size) {
                                               py::module_::import("builtins").attr("max")(limit, size));
 }
 
+// Closes `file`, keeping whatever error is being raised; a failure to close is ignored.
+void close_quietly(py::handle file) {
+  const py::error_scope pending;
+  try {
+    file.attr("close")();
+  } catch (py::error_already_set&) {
+  }
+}
+
+// Returns a reader of the PDF file at `path`: from memory when the file holds at most
+// `read_whole_up_to` bytes (none when it is 0), from the open file otherwise.
+Reader reader_of(py::handle path, size_t read_whole_up_to) {
+  py::object file = py::module_::import("io").attr("open")(path, "rb");
+  try {
+    py::object size = py::module_::import("os").attr("fstat")(file.attr("fileno")()).attr("st_size");
+    allow_streams_within(size);
+    if (read_whole_up_to > 0 && size.cast<size_t>() <= read_whole_up_to) {
+      py::object whole = py::module_::import("io").attr("BytesIO")(file.attr("read")());
+      file.attr("close")();
+      file = std::move(whole);
+    }
+    py::object reader = py::module_::import("pypdf").attr("PdfReader")(file);
+    return Reader(std::move(reader), std::move(file));
+  } catch (py::error_already_set&) {
+    close_quietly(file);
+    throw;
+  }
+}
+
 }  // namespace
 
 Reader open_reader(py::handle path) {
-  py::object file = py::module_::import("io").attr("open")(path, "rb");
-  allow_streams_within(py::module_::import("os").attr("fstat")(file.attr("fileno")()).attr("st_size"));
-  return Reader(py::module_::import("pypdf").attr("PdfReader")(file));
+  return reader_of(path, 0);
 }
 
-Reader read_document(py::handle path) {
-  // The file's size before pypdf reads it whole.
-  allow_streams_within(py::module_::import("os").attr("stat")(path).attr("st_size"));
-  return Reader(py::module_::import("pypdf").attr("PdfReader")(path));
+Reader read_document(py::handle path, size_t read_whole_up_to) {
+  return reader_of(path, read_whole_up_to);
+}
+
+Reader::~Reader() {
+  if (file_) close_quietly(file_);
 }
 
 std::pair<size_t, size_t> objects_read(const Reader& document) {
@@ -74,6 +103,7 @@ void write(const Writer& writer, py::handle file) {
 
 void close(const Reader& reader) {
   reader.object().attr("close")();
+  reader.file().attr("close")();
 }
 
 void close(const Writer& writer) {

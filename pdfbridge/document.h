@@ -15,16 +15,23 @@ namespace pdfbridge {
 
 namespace py = pybind11;
 
-// A document as pypdf read it from a file (a PdfReader): what the bridge reads from. Holds a
-// reference to it; copies refer to the same reader.
+// A document as pypdf reads it from an open file (a PdfReader): what the bridge reads from.
+// Owns the file, which close() closes, or the end of the Reader's life if nothing did; moved,
+// never copied, so one Reader closes its file.
 class Reader {
  public:
-  explicit Reader(py::object reader) : object_(std::move(reader)) {}
+  Reader(py::object reader, py::object file) : object_(std::move(reader)), file_(std::move(file)) {}
+  Reader(Reader&&) = default;
+  Reader& operator=(Reader&&) = delete;
+  ~Reader();
   // The PdfReader, for the bridge's own code and the units' checks.
   py::handle object() const { return object_; }
+  // The file it reads from.
+  py::handle file() const { return file_; }
 
  private:
   py::object object_;
+  py::object file_;
 };
 
 // The copy of a document that pypdf writes (a PdfWriter): what the bridge changes and writes.
@@ -43,16 +50,25 @@ class Writer {
 void load();
 
 // Returns a reader of the PDF file at `path` (a path text) that reads from the open file only
-// what it is asked for, so listing a large document costs little. The file stays open as long
-// as the reader lives. An encrypted document is opened with the empty user password; one that
-// needs another fails when its objects are read. A stream whose declared length is at most the
-// file's size is read, however long (pypdf's own limit, 75 MB, is raised to that size for the
-// rest of the run).
+// what it is asked for: listing a large document costs little, and reading every object
+// (cloning) holds each stream's bytes once, never the whole file beside them. The file stays
+// open until the reader is closed or ends; when opening fails it is closed before the error
+// propagates. An encrypted document is opened with the empty user password; one that needs
+// another fails when its objects are read. A stream whose declared length is at most the file's
+// size is read, however long (pypdf's own limit, 75 MB, is raised to that size for the rest of
+// the run).
 Reader open_reader(py::handle path);
 
-// Returns a reader of the PDF file at `path` that holds the whole file in memory, for reading
-// every object (cloning); otherwise as open_reader().
-Reader read_document(py::handle path);
+// Files up to this size are read whole before their objects are: pypdf parses from memory
+// faster (about a twentieth of the clearing of 4,000 small pages), and the copy in memory costs
+// less than the runtime itself. A larger file is read as open_reader() reads it, so a stream's
+// bytes are held once, not once in the file's copy and again in the stream.
+constexpr size_t kReadWholeUpTo = size_t{16} << 20;
+
+// Returns a reader of the PDF file at `path` for reading every object (cloning): from memory
+// when the file holds at most `read_whole_up_to` bytes, as open_reader() otherwise; the file,
+// or its copy in memory, stays open until the reader is closed or ends.
+Reader read_document(py::handle path, size_t read_whole_up_to = kReadWholeUpTo);
 
 // Returns how many of the reader's objects it has read so far, and how many its file lists.
 std::pair<size_t, size_t> objects_read(const Reader& reader);
@@ -67,8 +83,8 @@ Writer clone_writer(const Reader& reader);
 // Serializes the writer's document into `file`, a binary file object, and flushes it.
 void write(const Writer& writer, py::handle file);
 
-// Releases a reader's memory and file; the result is ignored. It cannot be read from
-// afterwards.
+// Releases a reader's memory and closes its file; the result is ignored. It cannot be read
+// from afterwards.
 void close(const Reader& reader);
 
 // Releases a writer's memory; the result is ignored.

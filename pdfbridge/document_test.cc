@@ -2,17 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
-#include "pdfbridge/document.h"
 #include "testing/support.h"
 
 namespace {
 
 namespace py = pybind11;
+using testing_support::Pdf;
 using testing_support::py_path;
+using testing_support::written;
 
 class Document : public testing_support::PdfFileTest {};
+
+// How many files this process has open, where the system tells.
+std::optional<size_t> open_files() {
+  const std::filesystem::path listed = "/proc/self/fd";
+  if (!std::filesystem::is_directory(listed)) return std::nullopt;
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(listed)) ++count;
+  return count;
+}
 
 TEST_F(Document, MissingFileRaisesFileNotFoundError) {
   try {
@@ -22,5 +34,70 @@ TEST_F(Document, MissingFileRaisesFileNotFoundError) {
     EXPECT_TRUE(e.matches(PyExc_FileNotFoundError));
   }
 }
+
+// The input stays open only while it is read: a file left open is one that Windows will not let
+// its user move or delete while the tool waits to close.
+TEST_F(Document, ClosingAReaderClosesItsFile) {
+  const pdfbridge::Reader reader = pdfbridge::open_reader(py_path(dir_.write("in.pdf", Pdf().bytes())));
+  EXPECT_FALSE(reader.file().attr("closed").cast<bool>());
+  pdfbridge::close(reader);
+  EXPECT_TRUE(reader.file().attr("closed").cast<bool>());
+}
+
+TEST_F(Document, AReaderThatEndsClosesItsFile) {
+  py::object file;
+  {
+    const pdfbridge::Reader reader = pdfbridge::open_reader(py_path(dir_.write("in.pdf", Pdf().bytes())));
+    file = py::reinterpret_borrow<py::object>(reader.file());
+  }
+  EXPECT_TRUE(file.attr("closed").cast<bool>());
+}
+
+TEST_F(Document, AFileThatIsNoDocumentIsClosedWithTheError) {
+  const auto before = open_files();
+  if (!before) GTEST_SKIP() << "this system does not list a process's open files";
+  try {
+    pdfbridge::open_reader(py_path(dir_.write("in.pdf", "not a PDF at all")));
+    FAIL() << "no error for a file that is no PDF";
+  } catch (py::error_already_set& e) {
+    EXPECT_EQ(open_files(), before) << e.what();
+  }
+}
+
+// A document whose objects are read from its open file is copied as one read whole from memory,
+// also where pypdf must search the file for objects its table places wrongly.
+class ReadEitherWay : public testing::TestWithParam<bool> {
+ protected:
+  testing_support::ScratchDir dir_;
+};
+
+TEST_P(ReadEitherWay, GivesTheSameCopy) {
+  Pdf pdf;
+  pdf.pages = "/Kids [5 0 R] /Count 1";
+  pdf.info = "/Author (A)";
+  pdf.trailer_extra = " /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]";
+  pdf.objects = {"<< /Length 16 >>\nstream\nBT (page) Tj ET\nendstream",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>"};
+  std::string bytes = pdf.bytes();
+  if (GetParam()) {
+    // Every object's offset in the table points 3 bytes early.
+    const size_t table = bytes.rfind("xref\n");
+    for (size_t at = bytes.find(" 00000 n", table); at != std::string::npos; at = bytes.find(" 00000 n", at + 1)) {
+      const size_t offset = std::stoul(bytes.substr(at - 10, 10)) - 3;
+      const std::string digits = std::to_string(offset);
+      bytes.replace(at - 10, 10, std::string(10 - digits.size(), '0') + digits);
+    }
+  }
+  const py::str path = py_path(dir_.write("in.pdf", bytes));
+  const std::string from_memory = written(pdfbridge::clone_writer(pdfbridge::read_document(path)));
+  const std::string from_file = written(pdfbridge::clone_writer(pdfbridge::read_document(path, 0)));
+  EXPECT_NE(from_file.find("BT (page) Tj ET"), std::string::npos);
+  EXPECT_EQ(from_file, from_memory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, ReadEitherWay, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WrongOffsets" : "Right";
+                         });
 
 }  // namespace

@@ -27,7 +27,9 @@ class Info {
 };
 
 // Returns the document information dictionary of a reader or writer, read once: a mapping
-// whose keys are name texts beginning with "/", or none when the document has none.
+// whose keys are name texts beginning with "/", or none when the document has none. Its values
+// that are references are resolved when they are read, so a reader's must be read while the
+// reader is open.
 Info document_info(const Reader& document);
 Info document_info(const Writer& document);
 

@@ -32,7 +32,8 @@ TEST_F(Info, ReaderGivesEntriesInFileOrderWithReferencesResolved) {
   Pdf pdf;
   pdf.info = "/Title 4 0 R /Author (Someone) /Producer (maker)";
   pdf.objects = {"(Indirect title)"};
-  const pdfbridge::Info info = pdfbridge::document_info(pdfbridge::open_reader(write(pdf)));
+  const pdfbridge::Reader reader = pdfbridge::open_reader(write(pdf));
+  const pdfbridge::Info info = pdfbridge::document_info(reader);
 
   EXPECT_EQ(texts(pdfbridge::info_keys(info)),
             (std::vector<std::string>{"/Title", "/Author", "/Producer"}));

@@ -8,7 +8,7 @@ import subprocess
 import pytest
 from pypdf import PdfReader
 
-from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes, run
+from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, output_until, pdf_bytes, processes_holding, run
 
 CLEARED = listing([("/Author", "e"), ("/Title", "")])
 
@@ -93,6 +93,25 @@ def test_input_that_is_not_a_regular_file_fails_before_reading(target, tmp_path,
     assert result.stdout.decode() == target.echo(tmp_path / "x.pdf") + PROMPT + heading
     assert result.stderr.decode().endswith(f"Not a regular file: '{tmp_path / 'x.pdf'}'\n")
     assert os.listdir(tmp_path) == ["x.pdf"]
+
+
+@pytest.mark.parametrize("reply", ["x", "d"])
+def test_no_file_is_held_open_while_the_tool_waits_to_close(target, tmp_path, reply):
+    # While the window stays open its user may move or delete the document or its copy: on
+    # Windows a file some process holds open cannot be.
+    (tmp_path / "report.pdf").write_bytes(pdf_bytes())
+    child = subprocess.Popen(target.command([b"report.pdf"], tmp_path), cwd=tmp_path, env=target.process_env(),
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        child.stdin.write(f"{reply}\n".encode())
+        child.stdin.flush()
+        output_until(child, target.text(CLOSING).encode())
+        holding = processes_holding(tmp_path / "report.pdf", tmp_path / "report_output.pdf")
+        child.communicate(b"\n", timeout=60)
+    finally:
+        child.kill()
+    assert child.returncode == 0
+    assert holding == []
 
 
 @pytest.mark.posix

@@ -53,17 +53,48 @@ def signalled_at_prompt(command, cwd, signum=signal.SIGSEGV, timeout=60):
     sends it `signum`, and returns its status, standard output and standard error (text)."""
     child = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
+    stdout = output_until(child, PROMPT.encode(), timeout)
+    child.send_signal(signum)
+    rest, stderr = child.communicate(timeout=timeout)
+    return child.returncode, (stdout + rest).decode(), stderr.decode()
+
+
+def output_until(child, end, timeout=60):
+    """Reads what `child` (started with its standard output a pipe) writes until it has written
+    `end`; returns all of it. Fails if the child ends first or takes longer than `timeout`."""
     selector = selectors.DefaultSelector()
     selector.register(child.stdout, selectors.EVENT_READ)
     stdout = b""
     deadline = time.monotonic() + timeout
-    while not stdout.endswith(PROMPT.encode()):
+    while not stdout.endswith(end):
         assert time.monotonic() < deadline and child.poll() is None, stdout
         if selector.select(timeout=1):
             stdout += os.read(child.stdout.fileno(), 4096)
-    child.send_signal(signum)
-    rest, stderr = child.communicate(timeout=timeout)
-    return child.returncode, (stdout + rest).decode(), stderr.decode()
+    return stdout
+
+
+def processes_holding(*paths):
+    """The processes of this machine (any root, Wine's server among them) that hold one of the
+    files at `paths` open, as (pid, path) pairs."""
+    wanted = {}
+    for path in paths:
+        if os.path.exists(path):
+            found = os.stat(path)
+            wanted[(found.st_dev, found.st_ino)] = path
+    holding = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            fds = os.listdir(f"/proc/{pid}/fd")
+        except OSError:  # ended, or not ours to read
+            continue
+        for fd in fds:
+            try:
+                found = os.stat(f"/proc/{pid}/fd/{fd}")
+            except OSError:
+                continue
+            if (found.st_dev, found.st_ino) in wanted and int(pid) != os.getpid():
+                holding.append((int(pid), wanted[(found.st_dev, found.st_ino)]))
+    return holding
 
 
 echo = Native().echo
