@@ -118,11 +118,11 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   // Refuses a document that the empty password opens only as its owner: its copy would open
   // without the password its readers are asked for.
   const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
-  progress.now(Stage::kCopying, [&pdf] {
-    const auto [read, listed] = pdfbridge::objects_read(pdf);
-    return Reached{read, listed};
+  pdfbridge::Writer pdf_output = pdfbridge::clone_writer(pdf, [&](const pdfbridge::Writer& copy) {
+    progress.now(Stage::kCopying, [copy, listed = pdfbridge::objects_listed(pdf)] {
+      return Reached{pdfbridge::objects_held(copy), listed};
+    });
   });
-  pdfbridge::Writer pdf_output = pdfbridge::clone_writer(pdf);
   progress.now(Stage::kClearing);
   // The input's bytes and objects are not needed beside the copy: their memory goes now.
   pdfbridge::close(pdf);

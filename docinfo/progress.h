@@ -11,7 +11,7 @@ namespace docinfo {
 enum class Stage {
   kReadingInformation,  // opening a document and reading its document information
   kReadingDocument,     // reading a whole document to copy it
-  kCopying,             // copying its objects into the writer (reached: objects read of listed)
+  kCopying,             // copying its objects into the writer (reached: objects copied of listed)
   kClearing,            // clearing the copy
   kWriting,             // writing the copy (reached: bytes written so far, total 0)
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pdfbridge/header.h"
+#include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/split_streams.h"
 
 namespace pdfbridge {
@@ -67,11 +68,15 @@ Reader::~Reader() {
   if (file_) close_quietly(file_);
 }
 
-std::pair<size_t, size_t> objects_read(const Reader& document) {
+size_t objects_listed(const Reader& document) {
   const py::handle reader = document.object();
   size_t listed = py::len(reader.attr("xref_objStm"));
   for (py::handle numbers : py::dict(reader.attr("xref")).attr("values")()) listed += py::len(numbers);
-  return {py::len(reader.attr("resolved_objects")), listed};
+  return listed;
+}
+
+size_t objects_held(const Writer& writer) {
+  return py::len(pypdf_private::writer_objects(writer.object()));
 }
 
 namespace {
@@ -89,9 +94,10 @@ std::string header_of(py::handle reader) {
 
 }  // namespace
 
-Writer clone_writer(const Reader& reader) {
-  using namespace pybind11::literals;
-  Writer copy(py::module_::import("pypdf").attr("PdfWriter")("clone_from"_a = reader.object()));
+Writer clone_writer(const Reader& reader, const Copying& copying) {
+  Writer copy(pypdf_private::writer_letting_go(reader.object()));
+  if (copying) copying(copy);
+  pypdf_private::clone_into(copy.object(), reader.object());
   copy.object().attr("pdf_header") = py::bytes(header_of(reader.object()));
   rejoin_split_streams(copy);
   return copy;

@@ -9,7 +9,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
-#include <utility>
+#include <functional>
 
 namespace pdfbridge {
 
@@ -70,15 +70,25 @@ constexpr size_t kReadWholeUpTo = size_t{16} << 20;
 // or its copy in memory, stays open until the reader is closed or ends.
 Reader read_document(py::handle path, size_t read_whole_up_to = kReadWholeUpTo);
 
-// Returns how many of the reader's objects it has read so far, and how many its file lists.
-std::pair<size_t, size_t> objects_read(const Reader& reader);
+// Returns how many objects the reader's file lists.
+size_t objects_listed(const Reader& reader);
 
-// Returns a writer holding a copy of the whole document of `reader`, each object of the document once however many paths reach it (see
-// rejoin_split_streams). The copy does not need the reader afterwards. Its header is the
-// input's "%PDF-x.y" whatever precedes it in the file (readers look for it in the first 1,024
-// bytes), or "%PDF-1.7" when none stands there (a damaged header such as "zPDF-1.7"), so that
-// the copy always starts with a header.
-Writer clone_writer(const Reader& reader);
+// Returns how many objects the writer holds: while clone_writer() fills it, how many of the
+// document's it has copied so far.
+size_t objects_held(const Writer& writer);
+
+// Called with the writer that clone_writer() is about to fill, for a report of how far it has
+// come (objects_held) while it does; the writer lives on after the call.
+using Copying = std::function<void(const Writer&)>;
+
+// Returns a writer holding a copy of the whole document of `reader`, each object of the
+// document once however many paths reach it (see rejoin_split_streams), calling `copying` (when
+// given) before it copies. The reader's objects, but its streams, are let go of as they are
+// copied (a later request reads them again), and the copy does not need the reader afterwards.
+// Its header is the input's "%PDF-x.y" whatever precedes it in the file (readers look for it
+// in the first 1,024 bytes), or "%PDF-1.7" when none stands there (a damaged header such as
+// "zPDF-1.7"), so that the copy always starts with a header.
+Writer clone_writer(const Reader& reader, const Copying& copying = nullptr);
 
 // Serializes the writer's document into `file`, a binary file object, and flushes it.
 void write(const Writer& writer, py::handle file);

@@ -100,4 +100,45 @@ INSTANTIATE_TEST_SUITE_P(Tables, ReadEitherWay, testing::Values(false, true),
                            return info.param ? "WrongOffsets" : "Right";
                          });
 
+// The copy is the one pypdf's own clone makes, where pypdf asks for an object it has let go of
+// again, and for identifiers that were read as text.
+struct SameAsPypdfs {
+  const char* name;
+  std::string catalog_extra;
+  std::string trailer_extra;
+  friend void PrintTo(const SameAsPypdfs& c, std::ostream* os) { *os << c.name; }
+};
+
+class CloneWriter : public testing::TestWithParam<SameAsPypdfs> {
+ protected:
+  testing_support::ScratchDir dir_;
+};
+
+TEST_P(CloneWriter, CopiesAsPypdfsOwnClone) {
+  Pdf pdf;
+  pdf.pages = "/Kids [5 0 R] /Count 1";
+  pdf.info = "/Author (A)";
+  pdf.catalog_extra = GetParam().catalog_extra;
+  pdf.trailer_extra = GetParam().trailer_extra;
+  pdf.objects = {"<< /Length 16 >>\nstream\nBT (page) Tj ET\nendstream",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R /Annots [6 0 R] >>",
+                 "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /P 5 0 R >>"};
+  const py::str path = py_path(dir_.write("in.pdf", pdf.bytes()));
+  const std::string ours = written(pdfbridge::clone_writer(pdfbridge::read_document(path)));
+  py::module_ pypdf = py::module_::import("pypdf");
+  py::object theirs = pypdf.attr("PdfWriter")(py::arg("clone_from") = pypdf.attr("PdfReader")(path));
+  theirs.attr("pdf_header") = py::bytes("%PDF-1.4");
+  py::object file = py::module_::import("io").attr("BytesIO")();
+  theirs.attr("write")(file);
+  EXPECT_EQ(ours, file.attr("getvalue")().cast<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CloneWriter,
+    testing::Values(
+        SameAsPypdfs{"ArraysNameCopiedObjects", "/OpenAction [5 0 R /Fit] /Extra [6 0 R 5 0 R]",
+                     " /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]"},
+        SameAsPypdfs{"TextIdentifiers", "", " /ID [(first) (second)]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

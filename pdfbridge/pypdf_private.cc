@@ -2,6 +2,70 @@
 
 namespace pdfbridge::pypdf_private {
 
+namespace {
+
+// The key under which pypdf's table of what a writer took from a reader keeps the reader.
+constexpr const char* kReaderKey = "PreventGC";
+
+// Enters `key` → `value` in the table `self` (a dict); when `key` is an object's (number,
+// generation), drops that object from the table's reader's cache unless it is a stream.
+void enter_letting_go(py::handle self, py::handle key, py::handle value) {
+  if (PyDict_SetItem(self.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+  if (!PyTuple_CheckExact(key.ptr()) || PyTuple_GET_SIZE(key.ptr()) != 2) return;
+  PyObject* reader = PyDict_GetItemString(self.ptr(), kReaderKey);
+  if (reader == nullptr) return;
+  py::object cache = py::handle(reader).attr("resolved_objects");
+  // The cache's keys are (generation, number).
+  const py::tuple cached = py::make_tuple(py::handle(PyTuple_GET_ITEM(key.ptr(), 1)),
+                                          py::handle(PyTuple_GET_ITEM(key.ptr(), 0)));
+  const auto object = py::reinterpret_borrow<py::object>(PyDict_GetItemWithError(cache.ptr(), cached.ptr()));
+  if (!object) {
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return;
+  }
+  static const py::handle stream_type =
+      py::object(py::module_::import("pypdf.generic").attr("StreamObject")).release();
+  const int stream = PyObject_IsInstance(object.ptr(), stream_type.ptr());
+  if (stream < 0) throw py::error_already_set();
+  if (stream == 0 && PyDict_DelItem(cache.ptr(), cached.ptr()) != 0) throw py::error_already_set();
+}
+
+// The class of such tables: a dict whose entries are made by enter_letting_go. Made once.
+py::handle letting_go_table() {
+  static py::handle table = [] {
+    py::dict body;
+    body["__slots__"] = py::tuple();
+    const py::handle dict_type(reinterpret_cast<PyObject*>(&PyDict_Type));
+    py::object made = py::module_::import("builtins").attr("type")("LettingGoTable", py::make_tuple(dict_type), body);
+    made.attr("__setitem__") = py::cpp_function(enter_letting_go, py::name("__setitem__"), py::is_method(made));
+    return made.release();
+  }();
+  return table;
+}
+
+}  // namespace
+
+py::object writer_letting_go(py::handle reader) {
+  py::object writer = py::module_::import("pypdf").attr("PdfWriter")();
+  py::object table = letting_go_table()();
+  if (PyDict_SetItemString(table.ptr(), kReaderKey, reader.ptr()) != 0) throw py::error_already_set();
+  writer.attr("_id_translated")[py::module_::import("builtins").attr("id")(reader)] = table;
+  return writer;
+}
+
+void clone_into(py::handle writer, py::handle reader) {
+  writer.attr("clone_document_from_reader")(reader);
+  py::object identifiers = writer.attr("_file_identifiers");
+  if (!py::isinstance<py::list>(identifiers)) return;
+  py::module_ generic = py::module_::import("pypdf.generic");
+  for (int i = 0; i < 2; ++i) {
+    py::object identifier = identifiers[py::int_(i)];
+    if (py::isinstance(identifier, generic.attr("TextStringObject"))) {
+      identifiers[py::int_(i)] = generic.attr("ByteStringObject")(identifier.attr("original_bytes"));
+    }
+  }
+}
+
 py::list writer_objects(py::handle writer) {
   return writer.attr("_objects");
 }

@@ -12,6 +12,19 @@ namespace pdfbridge::pypdf_private {
 
 namespace py = pybind11;
 
+// A new, empty PdfWriter that lets go of each of `reader`'s objects once it has taken a copy of
+// it: its table of what it took from the reader (PdfWriter._id_translated) drops each object
+// from the reader's cache (resolved_objects) as it is entered, so that the reader's objects and
+// their copies are not all in memory at once. Streams stay cached: their copies share their very
+// bytes, which joins again the streams that pypdf copies once per path. An object that pypdf
+// asks for again is read again from the file.
+py::object writer_letting_go(py::handle reader);
+
+// Copies `reader`'s document into `writer` (one that writer_letting_go made for it) as
+// PdfWriter(clone_from=reader) copies it: clone_document_from_reader, then the file
+// identifiers made byte strings, however they were read.
+void clone_into(py::handle writer, py::handle reader);
+
 // PdfWriter._objects: the writer's list of objects, object number n at index n - 1, None where
 // an object was dropped. The list itself, not a copy: changes to it change the writer.
 py::list writer_objects(py::handle writer);

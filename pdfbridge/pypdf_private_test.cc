@@ -97,6 +97,26 @@ const PrivateName kNames[] = {
        internals::set_stream_data(stream, py::bytes("q Q"));
        return internals::stream_data(stream).equal(py::bytes("q Q")) && stream.attr("get_data")().equal(py::bytes("q Q"));
      }},
+    {"PdfWriter._id_translated, clone_document_from_reader and PdfReader.resolved_objects", "AES-256",
+     [](const Documents& d) {
+       // What the clone took from the reader is out of the reader's cache, but for its streams.
+       py::dict taken = d.writer.attr("_id_translated")[py::module_::import("builtins").attr("id")(d.reader)];
+       py::dict cache = d.reader.attr("resolved_objects");
+       size_t streams = 0;
+       size_t others = 0;
+       for (auto [key, number] : taken) {
+         if (!py::isinstance<py::tuple>(key)) continue;
+         py::tuple cached = py::make_tuple(key.cast<py::tuple>()[1], key.cast<py::tuple>()[0]);
+         if (!cache.contains(cached)) {
+           ++others;
+         } else if (is(cache[cached], "pypdf.generic", "StreamObject")) {
+           ++streams;
+         } else {
+           return false;
+         }
+       }
+       return streams > 0 && others > 0;
+     }},
     {"pypdf.xmp._XmpBuilder", "AES-256",
      [](const Documents&) {
        py::object document = internals::xmp_builder().attr("parseString")("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
