@@ -120,6 +120,20 @@ def main():
     # Re-reading the dictionary per entry is quadratic: one run of it is enough.
     (literal_l,) = medians([f"{PYTHON} -I {PLAIN_LIST} {many} --literal"], runs=1, warmup=0)
 
+    # Against qpdf rewriting the same documents with their object streams kept: the work every
+    # clearing does (read every object, write every object) in native code.
+    import images
+    import sizes
+    qpdf_rows = []
+    qpdf = "qpdf --object-streams=preserve --compress-streams=n --decode-level=none {} " + f"{WORK}/qpdf-out.pdf"
+    for name, path in ((f"{sizes.SMALL_OBJECTS:,} small objects in object streams",
+                        sizes.many_small_objects(WORK / "many-small-objects.pdf")),
+                       (f"{realistic.PAGES:,} real-world-like pages", real)):
+        ours, theirs = medians([tool_clear(path), qpdf.format(path)], runs=3 if args.quick else 7)
+        qpdf_rows.append((f"clearing {name}", ours, theirs, peak_kib(tool_clear(path)), peak_kib(qpdf.format(path))))
+    scans = images.write(WORK / "images.pdf")
+    scans_kib, scans_file_kib = peak_kib(tool_clear(scans)), scans.stat().st_size // 1024
+
     print("| measurement | tool (s) | plain Python (s) | ratio | target |")
     print("|---|---|---|---|---|")
     for name, ours, theirs, target in rows:
@@ -130,6 +144,14 @@ def main():
           f"| {real_plain_mem} KiB | {real_tool_mem / real_plain_mem:.2f} | ≤ 1.10 |")
     print(f"| listing 50,000 entries, against re-reading per entry | {tool_l:.3f} "
           f"| {literal_l:.3f} | 1/{literal_l / tool_l:.0f} | ≥ 50× faster |")
+
+    print("\n| against qpdf rewriting the document | tool | qpdf | ratio | target |")
+    print("|---|---|---|---|---|")
+    for name, ours, theirs, our_kib, their_kib in qpdf_rows:
+        print(f"| {name} (s) | {ours:.3f} | {theirs:.3f} | {ours / theirs:.2f} | ≤ 2.00 |")
+        print(f"| the same, peak memory | {our_kib} KiB | {their_kib} KiB | {our_kib / their_kib:.2f} | ≤ 1.00 |")
+    print(f"\n| peak memory, clearing {images.PAGES} uncompressed 1 MB images, against the file | {scans_kib} KiB "
+          f"| {scans_file_kib} KiB | {scans_kib / scans_file_kib:.2f} | ≤ 1.10 |")
 
     if portable_rows:
         print("\n| portable build against the Debian build | portable (s) | Debian build (s) | ratio | target |")
