@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testing/support.h"
 
@@ -64,6 +65,18 @@ TEST_F(Document, AFileThatIsNoDocumentIsClosedWithTheError) {
   }
 }
 
+// A one-page document with document information: its content stream (4), the page (5) with
+// `page_extra` among its entries, then `more` objects from 6 on.
+Pdf one_page(const std::string& page_extra = "", const std::vector<std::string>& more = {}) {
+  Pdf pdf;
+  pdf.pages = "/Kids [5 0 R] /Count 1";
+  pdf.info = "/Author (A)";
+  pdf.objects = {"<< /Length 16 >>\nstream\nBT (page) Tj ET\nendstream",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R" + page_extra + " >>"};
+  pdf.objects.insert(pdf.objects.end(), more.begin(), more.end());
+  return pdf;
+}
+
 // A document whose objects are read from its open file is copied as one read whole from memory,
 // also where pypdf must search the file for objects its table places wrongly.
 class ReadEitherWay : public testing::TestWithParam<bool> {
@@ -72,12 +85,8 @@ class ReadEitherWay : public testing::TestWithParam<bool> {
 };
 
 TEST_P(ReadEitherWay, GivesTheSameCopy) {
-  Pdf pdf;
-  pdf.pages = "/Kids [5 0 R] /Count 1";
-  pdf.info = "/Author (A)";
+  Pdf pdf = one_page();
   pdf.trailer_extra = " /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]";
-  pdf.objects = {"<< /Length 16 >>\nstream\nBT (page) Tj ET\nendstream",
-                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>"};
   std::string bytes = pdf.bytes();
   if (GetParam()) {
     // Every object's offset in the table points 3 bytes early.
@@ -115,14 +124,9 @@ class CloneWriter : public testing::TestWithParam<SameAsPypdfs> {
 };
 
 TEST_P(CloneWriter, CopiesAsPypdfsOwnClone) {
-  Pdf pdf;
-  pdf.pages = "/Kids [5 0 R] /Count 1";
-  pdf.info = "/Author (A)";
+  Pdf pdf = one_page(" /Annots [6 0 R]", {"<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /P 5 0 R >>"});
   pdf.catalog_extra = GetParam().catalog_extra;
   pdf.trailer_extra = GetParam().trailer_extra;
-  pdf.objects = {"<< /Length 16 >>\nstream\nBT (page) Tj ET\nendstream",
-                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R /Annots [6 0 R] >>",
-                 "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /P 5 0 R >>"};
   const py::str path = py_path(dir_.write("in.pdf", pdf.bytes()));
   const std::string ours = written(pdfbridge::clone_writer(pdfbridge::read_document(path)));
   py::module_ pypdf = py::module_::import("pypdf");

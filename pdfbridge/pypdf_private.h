@@ -1,9 +1,10 @@
 // The one door to pypdf's private names. pypdf (pinned in requirements/runtime.txt) has no public
-// way to do a few things the tool needs: reach the writer's object list, its document
-// information object and its security handler, replace a stream's bytes without decoding them,
-// check the user password alone, and parse XMP with its hardened builder. Every such name is
-// used here and nowhere else, each function saying what it is for; pypdf_private_test.cc names
-// the attribute that a pypdf release moved or removed.
+// way to do a few things the tool needs: let a reader's objects go as a writer copies them,
+// reach the writer's object list, its document information object and its security handler,
+// replace a stream's bytes without decoding them, check the user password alone, and parse XMP
+// with its hardened builder. Every such name is used here and nowhere else, each function saying
+// what it is for; pypdf_private_test.cc names the attribute that a pypdf release moved or
+// removed.
 #pragma once
 
 #include <pybind11/pybind11.h>
