@@ -4,9 +4,9 @@
 
 BEFORE and AFTER are tool executables (a copy of build/pdf-docinfo finds its runtime through a
 link named runtime beside it). The documents: the large real-world-like one (bench/realistic.py),
-4,000 small pages (many objects, little data) and one page of 65,564 small objects in object
-streams (bench/sizes.py). Medians of rounds in turns, and peak memory,
-as bench/bench.py measures.
+4,000 small pages (many objects, little data), one page of 65,564 small objects in object
+streams (bench/sizes.py) and 400 pages of uncompressed 1 MB images (bench/images.py, 419 MB).
+Medians of rounds in turns, and peak memory, as bench/bench.py measures.
 """
 import argparse
 import sys
@@ -15,6 +15,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "bench"))
 import bench  # noqa: E402
+import images  # noqa: E402
 import realistic  # noqa: E402
 import sizes  # noqa: E402
 
@@ -31,6 +32,7 @@ def main():
         "clearing, 4,000 pages": bench.pages_document(4000),
         f"clearing, {sizes.SMALL_OBJECTS:,} small objects":
             sizes.many_small_objects(bench.WORK / "many-small-objects.pdf"),
+        f"clearing, {images.PAGES} uncompressed 1 MB images": images.write(bench.WORK / "images.pdf"),
     }
     print("| measurement | before | after | after / before |")
     print("|---|---|---|---|")
