@@ -103,7 +103,8 @@ endfunction()
 # pdf_docinfo_debian_sources(PINS OUT): the files of Debian source packages that the pins file
 # lists, one a line ("# debian-source PACKAGE[=VERSION] FILE sha256=..."), in the cache's
 # source/ folder, fetched (cmake/debian-source.sh) unless each is there with its hash, and
-# checked; OUT that folder. OUT_FILES: the files' names, in the pins file's order.
+# checked; OUT a folder of links to exactly those files (source/ keeps every revision fetched).
+# OUT_FILES: the files' names, in the pins file's order.
 function(pdf_docinfo_debian_sources pins out)
   file(STRINGS ${pins} lines REGEX "^# debian-source ")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pins})
@@ -128,10 +129,16 @@ function(pdf_docinfo_debian_sources pins out)
     execute_process(COMMAND bash ${PDF_DOCINFO_CMAKE_DIR}/debian-source.sh ${pins} ${source} ${PDF_DOCINFO_HOST_PYTHON}
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()
+  string(SHA256 pinned "${names}")
+  string(SUBSTRING ${pinned} 0 16 pinned)
+  set(pinned ${PDF_DOCINFO_CACHE}/source-${pinned})
+  file(REMOVE_RECURSE ${pinned})
+  file(MAKE_DIRECTORY ${pinned})
   foreach(name ${names})
     pdf_docinfo_require_hash(${source}/${name} ${sha256_${name}})
+    file(CREATE_LINK ${source}/${name} ${pinned}/${name} SYMBOLIC)
   endforeach()
-  set(${out} ${source} PARENT_SCOPE)
+  set(${out} ${pinned} PARENT_SCOPE)
   set(${out}_FILES ${names} PARENT_SCOPE)
 endfunction()
 

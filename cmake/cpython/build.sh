@@ -31,23 +31,7 @@ rm -rf "$work"
 mkdir -p "$work/deps/include" "$work/deps/lib"
 deps=$work/deps
 
-# unpack PACKAGE: the Debian source package's upstream tarball and Debian's patches, applied in
-# the order of their series, into $work/PACKAGE; prints that folder.
-unpack() {
-  local package=$1 folder=$work/$1 orig debian
-  orig=$(ls "$sources/${package}"_*.orig.tar.*)
-  debian=$(ls "$sources/${package}"_*.debian.tar.*)
-  mkdir "$folder"
-  tar xf "$orig" -C "$folder" --strip-components=1
-  tar xf "$debian" -C "$folder"
-  if [ -f "$folder/debian/patches/series" ]; then
-    local patch
-    for patch in $(sed -e 's/#.*//' "$folder/debian/patches/series"); do
-      patch -d "$folder" -p1 -s --no-backup-if-mismatch -i "debian/patches/$patch"
-    done
-  fi
-  echo "$folder"
-}
+. "$here/unpack.sh"
 
 flags="-O2 -fPIC -g0"
 # zlib, as a static library.

@@ -3,6 +3,8 @@
 # own copy (MODULES: Modules/expat/), keeping what CPython adds: its configuration header and the
 # namespace header that renames every external symbol (PyExpat_...), so that libpython's expat
 # cannot clash with another in the same process. Symbols the newer copy adds join that header.
+# Debian builds its expat with XML_GE=1, which keeps the limits of its newer fixes (on the memory
+# an entity's expansion may take) in the library; CPython's configuration header gains it too.
 # Usage: expat.sh LIB MODULES
 set -euo pipefail
 lib=$1 modules=$2
@@ -19,3 +21,6 @@ for symbol in $(grep -ohE '^XML_[A-Za-z]+\(' "$lib/expat.h" "$lib/xmlparse.c" | 
   grep -qw "$symbol" "$modules/pyexpatns.h" ||
     sed -i "/^#endif.*PYEXPATNS_H/i #define $symbol PyExpat_$symbol" "$modules/pyexpatns.h"
 done
+grep -q '^#define XML_GE ' "$modules/expat_config.h" ||
+  sed -i 's|^#endif /\* EXPAT_CONFIG_H \*/|#define XML_GE 1\n\n&|' "$modules/expat_config.h"
+grep -q '^#define XML_GE 1$' "$modules/expat_config.h"
