@@ -1,6 +1,6 @@
 """Makes the runtime part of a portable folder (Windows, portable Linux) from the unpacked
-CPython runtime's standard library and the pinned wheels, into a staging folder that the
-build's install rules take it from:
+CPython runtime's standard library (its sources, or the zip of bytecode a distribution ships)
+and the pinned wheels, into a staging folder that the build's install rules take it from:
 
     runtime/python3N.zip            the standard library as compiled bytecode
     runtime/Lib/site-packages/      pypdf and pycryptodome, with compiled bytecode
@@ -57,14 +57,19 @@ def add(archive, name, data, compress_type=zipfile.ZIP_DEFLATED):
     archive.writestr(info, data)
 
 
+def shipped(parts):
+    """Whether the module at the path `parts` (in the standard library) ships."""
+    return not (parts[0] in STDLIB_EXCLUDED or parts[0].startswith(f"config-{VERSION}")
+                or TEST_PACKAGES & set(parts[:-1]))
+
+
 def standard_library(lib, out, stored=frozenset()):
     """python3N.zip: every module of the runtime's lib/ but the excluded, as bytecode only; those
     named in `stored` (paths in the zip) uncompressed, the others compressed."""
     with zipfile.ZipFile(out, "w") as archive:
         for source in sorted(lib.rglob("*.py")):
             relative = source.relative_to(lib)
-            if relative.parts[0] in STDLIB_EXCLUDED or relative.parts[0].startswith(f"config-{VERSION}") \
-                    or TEST_PACKAGES & set(relative.parts[:-1]):
+            if not shipped(relative.parts):
                 continue
             name = PurePosixPath(*relative.parts)
             member = str(name.with_suffix(".pyc"))
@@ -73,6 +78,16 @@ def standard_library(lib, out, stored=frozenset()):
         missing = stored - set(archive.namelist())
         if missing:
             raise SystemExit(f"not in the standard library: {', '.join(sorted(missing))}")
+
+
+def standard_library_from_zip(distributed, out):
+    """python3N.zip from the zip of bytecode a distribution ships (`distributed`): its modules
+    but the excluded, as they are, compressed; like the zip made from sources, no data files."""
+    with zipfile.ZipFile(distributed) as source, zipfile.ZipFile(out, "w") as archive:
+        for member in sorted(source.infolist(), key=lambda m: m.filename):
+            path = PurePosixPath(member.filename)
+            if path.suffix == ".pyc" and shipped(path.parts):
+                add(archive, member.filename, source.read(member))
 
 
 def site_packages(wheels, out):
@@ -104,15 +119,18 @@ def licenses(packages, out):
                 shutil.copyfile(text, out / "-".join((project, *relative.parts)))
 
 
-def stage(lib, wheels, out, stored=frozenset()):
-    """Makes the staging folder `out` afresh: the standard library `lib` as runtime/python3N.zip
-    (the members `stored` names uncompressed), the wheels in runtime/Lib/site-packages/, their
-    licences in licenses/. Returns runtime/."""
+def stage(lib, wheels, out, stored=frozenset(), stdlib_zip=None):
+    """Makes the staging folder `out` afresh: the standard library `lib` (or the zip of bytecode
+    `stdlib_zip`) as runtime/python3N.zip (the members `stored` names uncompressed), the wheels
+    in runtime/Lib/site-packages/, their licences in licenses/. Returns runtime/."""
     if out.exists():
         shutil.rmtree(out)
     runtime = out / "runtime"
     (runtime / "Lib" / "site-packages").mkdir(parents=True)
-    standard_library(lib, runtime / STDLIB_ZIP, stored)
+    if stdlib_zip is None:
+        standard_library(lib, runtime / STDLIB_ZIP, stored)
+    else:
+        standard_library_from_zip(stdlib_zip, runtime / STDLIB_ZIP)
     site_packages(wheels, runtime / "Lib" / "site-packages")
     licenses(runtime / "Lib" / "site-packages", out / "licenses")
     return runtime
@@ -120,11 +138,13 @@ def stage(lib, wheels, out, stored=frozenset()):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--lib", type=Path, required=True, help="the runtime's standard library")
+    library = parser.add_mutually_exclusive_group(required=True)
+    library.add_argument("--lib", type=Path, help="the runtime's standard library")
+    library.add_argument("--stdlib-zip", type=Path, help="the zip of bytecode the distribution ships")
     parser.add_argument("--wheels", type=Path, required=True, help="the pinned wheels")
     parser.add_argument("--out", type=Path, required=True, help="the staging folder to make")
     args = parser.parse_args()
-    stage(args.lib, args.wheels, args.out)
+    stage(args.lib, args.wheels, args.out, stdlib_zip=args.stdlib_zip)
 
 
 if __name__ == "__main__":

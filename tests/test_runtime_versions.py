@@ -1,7 +1,8 @@
 """The runtime each build ships is the one its pins name: the tool's own runtime, as shipped (a
 copy of its install folder, whose site-packages gains a sitecustomize module and a .pth file, one
 of which `site` runs at start-up on each build), reports its
-interpreter's, expat's and zlib's versions and the compiler that built it; the README states the
+interpreter's, expat's and zlib's versions, whether its expat keeps the limits Debian's fixes put
+on the memory a document may make it take, and the compiler that built it; the README states the
 pinned ones."""
 import json
 import re
@@ -18,24 +19,28 @@ PINS = ROOT / "requirements"
 
 def pinned():
     """The versions the pins name: for the portable runtime, the upstream versions of the Debian
-    sources it is built from; for the Windows one, the runtime artefact's and what it holds."""
+    sources it is built from; for the Windows one, what the distribution holds and the expat its
+    pyexpat is built from."""
     portable = (PINS / "portable.txt").read_text(encoding="utf-8")
     windows = (PINS / "windows.txt").read_text(encoding="utf-8")
 
-    def debian(package):
-        (version,) = set(re.findall(rf"^# debian-source {re.escape(package)}=(?:\d+:)?([\d.]+)[-+~.]", portable,
+    def debian(pins, package):
+        (version,) = set(re.findall(rf"^# debian-source {re.escape(package)}=(?:\d+:)?([\d.]+)[-+~.]", pins,
                                     re.MULTILINE))
         return version.removesuffix(".dfsg")
 
     held = dict(re.findall(r"(\w+)=([\d.]+)", re.search(r"^# holds (.*)$", windows, re.MULTILINE).group(1)))
     return {
-        "portable": {"python": debian("python3.11"), "expat": debian("expat"), "zlib": debian("zlib")},
-        "windows": {"python": re.search(r"org\.bytedeco:cpython:([\d.]+)-", windows).group(1), **held},
+        "portable": {"python": debian(portable, "python3.11"), "expat": debian(portable, "expat"),
+                     "zlib": debian(portable, "zlib")},
+        "windows": {**held, "expat": debian(windows, "expat")},
     }
 
 
+# XML_AT_MAX_AMP: the allocation limit, which expat has only when built with XML_GE=1.
 REPORT = ("import json, sys, pyexpat, zlib\nopen({path!r}, 'w').write(json.dumps({{"
           "'python': '%d.%d.%d' % sys.version_info[:3], 'expat': pyexpat.EXPAT_VERSION, "
+          "'expat_limits': 'XML_AT_MAX_AMP' in dict(pyexpat.features), "
           "'zlib': zlib.ZLIB_RUNTIME_VERSION, 'build': sys.version}}))\n")
 
 
@@ -72,7 +77,7 @@ def test_the_shipped_runtime_is_the_pinned_one(target, tmp_path):
         expected.pop("build")
     else:
         expected = pinned()["windows" if target.windows else "portable"]
-        expected = {**expected, "expat": f"expat_{expected['expat']}"}
+        expected = {**expected, "expat": f"expat_{expected['expat']}", "expat_limits": True}
         compiler = "MSC v." if target.windows else "Clang"
     assert {k: found[k] for k in expected} == expected
     assert compiler in found["build"], found["build"]
@@ -85,7 +90,9 @@ def test_readme_states_the_pinned_runtimes():
     package, revision = portable_pin.group(1).split("=")
     assert f"CPython {versions['portable']['python']} as Debian 12 patches it" in readme
     assert f"(`{package}` {revision})" in readme
-    assert f"CPython {versions['windows']['python']}, the official source" in readme
+    assert f"CPython {versions['windows']['python']}, the official embeddable distribution" in readme
+    expat_pin = re.search(r"^# debian-source expat=(\S+)", (PINS / "windows.txt").read_text(), re.MULTILINE)
+    assert f"(`expat` {expat_pin.group(1)})" in readme
 
 
 if __name__ == "__main__":

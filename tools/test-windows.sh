@@ -5,5 +5,5 @@
 # folder, zip and installer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/deps.sh g++-mingw-w64-x86-64-posix maven wixl msitools wine wine64
+bash tools/deps.sh g++-mingw-w64-x86-64-posix osslsigncode ca-certificates wixl msitools wine wine64
 cmake --workflow --preset windows
