@@ -24,7 +24,8 @@ def test_batch_file_clears_every_pdf_of_a_folder_but_earlier_copies(tmp_path):
     done = subprocess.run(["wine", "cmd", "/c", "clear-pdfs.cmd"], cwd=tmp_path, env=wine_env(),
                           capture_output=True, timeout=300)
     assert sorted(os.listdir(tmp_path)) == ["a.pdf", "a_output.pdf", "b c.pdf", "b c_output.pdf", "broken.pdf",
-                                            "clear-pdfs.cmd"]
+                                            "clear-pdfs.cmd"], done.stdout.decode(errors="replace") + \
+        done.stderr.decode(errors="replace")
     for copy in ("a_output.pdf", "b c_output.pdf"):
         assert PdfReader(tmp_path / copy).metadata["/Author"] == "e"
     assert done.stdout.decode().count("metadata deleted.") == 2
