@@ -68,6 +68,15 @@ def entries_document(entries):
     return document(f"entries-{entries}.pdf", info=info)
 
 
+def before_and_after(description):
+    """The arguments of a comparison of two builds: BEFORE, AFTER and --runs."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("before", type=Path)
+    parser.add_argument("after", type=Path)
+    parser.add_argument("--runs", type=int, default=9)
+    return parser.parse_args()
+
+
 def tool_clear(path, tool=TOOL):
     return f"printf 'd\\n\\n' | {tool} {path}"
 

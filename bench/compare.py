@@ -8,7 +8,6 @@ link named runtime beside it). The documents: the large real-world-like one (ben
 streams (bench/sizes.py) and 400 pages of uncompressed 1 MB images (bench/images.py, 419 MB).
 Medians of rounds in turns, and peak memory, as bench/bench.py measures.
 """
-import argparse
 import sys
 from pathlib import Path
 
@@ -21,11 +20,7 @@ import sizes  # noqa: E402
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("before", type=Path)
-    parser.add_argument("after", type=Path)
-    parser.add_argument("--runs", type=int, default=9)
-    args = parser.parse_args()
+    args = bench.before_and_after(__doc__)
     bench.WORK.mkdir(parents=True, exist_ok=True)
     documents = {
         f"clearing, {realistic.PAGES:,} real-world-like pages": realistic.write(bench.WORK / "realistic.pdf"),
