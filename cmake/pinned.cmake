@@ -28,6 +28,20 @@ function(pdf_docinfo_pin pins kind out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pins})
 endfunction()
 
+# pdf_docinfo_inputs_key(OUT SEED INPUT...): 16 hex digits of the hash of SEED and of every file
+# INPUT, naming what is made from them in the lasting cache; a change to any input reconfigures.
+function(pdf_docinfo_inputs_key out seed)
+  set(key "${seed}")
+  foreach(input ${ARGN})
+    file(SHA256 ${input} hash)
+    string(APPEND key " ${hash}")
+  endforeach()
+  string(SHA256 key "${key}")
+  string(SUBSTRING ${key} 0 16 key)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+  set(${out} ${key} PARENT_SCOPE)
+endfunction()
+
 # pdf_docinfo_require_hash(FILE SHA256): stops unless FILE has the hash.
 function(pdf_docinfo_require_hash file sha256)
   file(SHA256 ${file} actual)
