@@ -51,6 +51,7 @@ function(pdf_docinfo_built_cpython pins arch out)
     endif()
     message(STATUS "Building CPython for ${arch} from the Debian sources (minutes; kept in ${built}.zip)")
     execute_process(COMMAND ${CMAKE_COMMAND} -E env PDF_DOCINFO_BUILD_PYTHON=${PDF_DOCINFO_HOST_PYTHON}
+                            PDF_DOCINFO_PYTHON=${PDF_DOCINFO_PYTHON}
                             bash ${scripts}/build.sh ${arch} ${glibc} ${zig_folder}/ziglang/zig ${sources}
                             ${work} ${built}.zip.new ${training}
                     COMMAND_ERROR_IS_FATAL ANY)

@@ -39,7 +39,8 @@ function(pdf_docinfo_windows_built pins runtime out)
     execute_process(COMMAND x86_64-w64-mingw32-dlltool -d ${work}/exports.def -D python${PDF_DOCINFO_PYTHON_TAG}.dll
                             -l ${library}
                     COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND bash ${scripts}/pyexpat-windows.sh ${zig_folder}/ziglang/zig ${sources} ${work}/include
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env PDF_DOCINFO_PYTHON=${PDF_DOCINFO_PYTHON}
+                            bash ${scripts}/pyexpat-windows.sh ${zig_folder}/ziglang/zig ${sources} ${work}/include
                             ${library} ${work}/pyexpat ${work}/pyexpat.pyd
                     COMMAND_ERROR_IS_FATAL ANY)
     file(REMOVE_RECURSE ${work}/source ${work}/pyexpat ${work}/exports.def)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the portable Linux tool's runtime: CPython from the source of Debian's python3.11 package
+# Builds the portable Linux tool's runtime: CPython from the source of Debian's python3.N package
 # with Debian's patches, compiled by zig for the architecture's glibc floor, its libraries from
 # Debian's patched sources (expat in place of CPython's own copy; zlib and libffi as static
 # libraries), with the extension modules the tool imports built into libpython and no others,
@@ -17,12 +17,13 @@
 #   TRAINING  the training's inputs (PGO); absent: link-time optimisation alone
 #             "PYPDF_WHEELS_DIR:DOCUMENTS_DIR:PROFDATA_TOOL:PROFILE_RUNTIME"
 # The build machine's Python of the same minor version is the build Python when cross-compiling
-# (PDF_DOCINFO_BUILD_PYTHON).
+# (PDF_DOCINFO_BUILD_PYTHON); PDF_DOCINFO_PYTHON names Debian's source package (python3.N).
 set -euo pipefail
 arch=$1 glibc=$2 zig=$3 sources=$(realpath "$4") work=$(realpath -m "$5") out=$(realpath -m "$6")
 training=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
 build_python=${PDF_DOCINFO_BUILD_PYTHON:?the build machine\'s Python}
+python_package=${PDF_DOCINFO_PYTHON:?Debian\'s source package of CPython}
 jobs=$(nproc)
 target=$arch-linux-gnu.$glibc
 cc="$zig cc -target $target"
@@ -47,7 +48,7 @@ src=$(unpack libffi)
 [ -f "$deps/lib/libffi.a" ] || { echo "libffi did not build" >&2; exit 1; }
 
 # CPython, with Debian's expat in place of its own copy.
-python=$(unpack python3.11)
+python=$(unpack "$python_package")
 expat=$(unpack expat)
 "$here/expat.sh" "$expat/expat/lib" "$python/Modules/expat"
 # The build's date, which sys.version shows, is the Debian revision's (zig refuses __DATE__).

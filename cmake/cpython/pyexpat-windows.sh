@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows runtime's pyexpat.pyd, in place of the distribution's: pyexpat.c from the
-# source of Debian's python3.11 package with Debian's patches (among them the guard against deep
+# source of Debian's python3.N package with Debian's patches (among them the guard against deep
 # content models), expat from Debian's patched source (expat.sh, XML_GE=1), compiled by zig for
 # 64-bit Windows against the Universal CRT, the CRT the runtime itself uses, and linked to the
 # runtime's DLL through its import library. The module uses CPython's public API only: Debian's
@@ -9,7 +9,8 @@
 # functions do the same check inside the DLL, whatever its release. The hashes of the sources
 # were checked by the caller (cmake/windows.cmake), which keeps the result in the lasting cache.
 #
-# Usage: pyexpat-windows.sh ZIG SOURCES HEADERS IMPORT_LIBRARY WORK OUT
+# Usage: PDF_DOCINFO_PYTHON=python3.N pyexpat-windows.sh ZIG SOURCES HEADERS IMPORT_LIBRARY WORK OUT
+#   PDF_DOCINFO_PYTHON  Debian's source package of CPython
 #   ZIG             zig's compiler
 #   SOURCES         the folder holding the Debian source files requirements/windows.txt pins
 #   HEADERS         the runtime's headers (CPython's Include/ and the Windows pyconfig.h)
@@ -20,12 +21,13 @@ set -euo pipefail
 zig=$1 sources=$(realpath "$2") headers=$(realpath "$3") import_library=$(realpath "$4")
 work=$(realpath -m "$5") out=$(realpath -m "$6")
 here=$(cd "$(dirname "$0")" && pwd)
+python_package=${PDF_DOCINFO_PYTHON:?Debian\'s source package of CPython}
 export ZIG_LOCAL_CACHE_DIR=$work/zig-cache ZIG_GLOBAL_CACHE_DIR=$work/zig-global-cache
 rm -rf "$work"
 mkdir -p "$work"
 . "$here/unpack.sh"
 
-python=$(unpack python3.11)
+python=$(unpack "$python_package")
 expat=$(unpack expat)
 "$here/expat.sh" "$expat/expat/lib" "$python/Modules/expat"
 module=$python/Modules/pyexpat.c
