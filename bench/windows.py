@@ -8,6 +8,7 @@ prefix of the benchmark's own, with one Wine server kept running, so that Wine's
 paid once; the VC runtime is the folder's, as the suite runs it. Medians of rounds in turns, as
 bench/bench.py measures.
 """
+import os
 import shlex
 import sys
 from pathlib import Path
@@ -23,9 +24,9 @@ TOOL = "pdf-docinfo.exe"
 
 
 def run_tool(folder, document, answers):
-    """The shell command that runs the folder's tool on `document` under Wine with `answers`."""
-    env = " ".join(f"{k}={shlex.quote(v)}" for k, v in wine_env(PREFIX).items() if k.startswith("WINE"))
-    return (f"printf {shlex.quote(answers)} | env {env} wine {shlex.quote(str(folder / TOOL))} "
+    """The shell command that runs the folder's tool on `document` under Wine with `answers`, in
+    the environment of a Wine run (main() makes it the benchmark's own)."""
+    return (f"printf {shlex.quote(answers)} | wine {shlex.quote(str(folder / TOOL))} "
             f"{shlex.quote(windows_path(document))}")
 
 
@@ -39,6 +40,9 @@ def main():
     bench.WORK.mkdir(parents=True, exist_ok=True)
     one_page = bench.pages_document(1)
     real = realistic.write(bench.WORK / "realistic.pdf")
+    environment = wine_env(PREFIX)  # made from the environment before it is replaced
+    os.environ.clear()
+    os.environ.update(environment)
     start_wine(PREFIX)
     try:
         print("| measurement | before | after | after / before |")

@@ -22,3 +22,15 @@ function(pdf_docinfo_licence_texts pins out)
     configure_file(${source} ${out}/${name} COPYONLY)
   endforeach()
 endfunction()
+
+# pdf_docinfo_debian_copyrights(PINS OUT LIBRARY...): Debian's copyright file of each LIBRARY
+# built from the Debian sources that the pins file names, from its debian tarball, into OUT as
+# LIBRARY-copyright.txt.
+function(pdf_docinfo_debian_copyrights pins out_dir)
+  pdf_docinfo_debian_sources(${pins} sources)
+  foreach(library ${ARGN})
+    set(debian_tarball ${sources_FILES})
+    list(FILTER debian_tarball INCLUDE REGEX "^${library}_.*\\.debian\\.tar\\.")
+    pdf_docinfo_source_texts(${sources}/${debian_tarball} ${out_dir} copyright=${library}-copyright.txt)
+  endforeach()
+endfunction()

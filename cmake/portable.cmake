@@ -25,12 +25,7 @@ pdf_docinfo_licence_texts(${PDF_DOCINFO_PORTABLE_PINS} ${CMAKE_BINARY_DIR}/licen
                           ${zig_lib}/lib/libcxx/LICENSE.TXT=llvm-libcxx.txt
                           ${zig_lib}/lib/libcxxabi/LICENSE.TXT=llvm-libcxxabi.txt
                           ${zig_lib}/lib/libunwind/LICENSE.TXT=llvm-libunwind.txt)
-pdf_docinfo_debian_sources(${PDF_DOCINFO_PORTABLE_PINS} sources)
-foreach(library expat zlib libffi)
-  set(debian_tarball ${sources_FILES})
-  list(FILTER debian_tarball INCLUDE REGEX "^${library}_.*\\.debian\\.tar\\.")
-  pdf_docinfo_source_texts(${sources}/${debian_tarball} ${CMAKE_BINARY_DIR}/licenses copyright=${library}-copyright.txt)
-endforeach()
+pdf_docinfo_debian_copyrights(${PDF_DOCINFO_PORTABLE_PINS} ${CMAKE_BINARY_DIR}/licenses expat zlib libffi)
 
 # A position-independent executable, as distributions build theirs: the code is a little glue
 # around libpython, which is position-independent already, so it costs nothing measurable.

@@ -33,7 +33,6 @@ def altered(source, target):
     data = bytearray(source.read_bytes())
     data[len(data) // 2] ^= 0x01
     target.write_bytes(data)
-    return target
 
 
 @pytest.mark.parametrize("case, verifies", [
@@ -44,17 +43,15 @@ def altered(source, target):
     ("signed by Microsoft", False),
 ])
 def test_the_runtime_is_taken_only_as_its_signer_signed_it(case, verifies, tmp_path):
-    dll = RUNTIME / runtime_names()["dll"]
+    # The build's own module, which nobody signs; Microsoft's VC runtime; else the runtime's DLL.
+    source = {"unsigned": BUILD / "pdf-docinfo" / "runtime" / "pyexpat.pyd",
+              "signed by Microsoft": RUNTIME / "vcruntime140.dll"}.get(case, RUNTIME / runtime_names()["dll"])
+    file = tmp_path / source.name
+    if case == "a byte altered":
+        altered(source, file)
+    else:
+        shutil.copyfile(source, file)
     required = "0" * 64 if case == "another signer required" else signer()
-    file = {
-        "as fetched": lambda: shutil.copyfile(dll, tmp_path / dll.name),
-        "another signer required": lambda: shutil.copyfile(dll, tmp_path / dll.name),
-        "a byte altered": lambda: altered(dll, tmp_path / dll.name),
-        # The build's own module, which nobody signs.
-        "unsigned": lambda: shutil.copyfile(BUILD / "pdf-docinfo" / "runtime" / "pyexpat.pyd",
-                                            tmp_path / "pyexpat.pyd"),
-        "signed by Microsoft": lambda: shutil.copyfile(RUNTIME / "vcruntime140.dll", tmp_path / "vcruntime140.dll"),
-    }[case]()
     result = require_authenticode(file, required, tmp_path)
     assert (result.returncode == 0) == verifies, result.stdout + result.stderr
     if not verifies:
