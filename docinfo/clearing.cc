@@ -5,13 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "docinfo/conformance.h"
 #include "docinfo/declared_conformance.h"
 #include "docinfo/input_file.h"
-#include "docinfo/jpeg.h"
-#include "docinfo/jpeg2000.h"
 #include "docinfo/output_copy.h"
-#include "docinfo/xfa.h"
 #include "pdfbridge/document.h"
 #include "pdfbridge/file_identifier.h"
 #include "pdfbridge/info.h"
@@ -20,6 +16,10 @@
 #include "pdfbridge/protection.h"
 #include "pdfbridge/unreferenced.h"
 #include "pdfbridge/xmp.h"
+#include "plain/conformance.h"
+#include "plain/jpeg.h"
+#include "plain/jpeg2000.h"
+#include "plain/xfa.h"
 
 namespace docinfo {
 
@@ -88,12 +88,12 @@ pdfbridge::Stripping describing_data() {
   stripping.layer_configuration_entries = {kLayerConfigurationCreator};
   stripping.named_file_entries = kPlatformFileNames;
   stripping.embedded_file_entries = kEmbeddedFileEntries;
-  stripping.xfa_packet = std::string(kXfaMetadataPacket);
-  stripping.rewrite_xfa = remove_describing_parts;
-  stripping.xfa_prolog_packet = std::string(kXfaPrologPacket);
-  stripping.rewrite_xfa_prolog = remove_generator;
-  stripping.rewrite_jpeg = strip_jpeg_metadata;
-  stripping.rewrite_jpeg2000 = strip_jpeg2000_metadata;
+  stripping.xfa_packet = std::string(plain::kXfaMetadataPacket);
+  stripping.rewrite_xfa = plain::remove_describing_parts;
+  stripping.xfa_prolog_packet = std::string(plain::kXfaPrologPacket);
+  stripping.rewrite_xfa_prolog = plain::remove_generator;
+  stripping.rewrite_jpeg = plain::strip_jpeg_metadata;
+  stripping.rewrite_jpeg2000 = plain::strip_jpeg2000_metadata;
   return stripping;
 }
 
@@ -135,7 +135,7 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   const bool info_held_objects = pdfbridge::may_leave_unreferenced(info);
   // What the document declares it conforms to (PDF/A, PDF/UA, an invoice), read before its XMP
   // goes: the copy keeps the claims it meets.
-  const Conformance conformance = declared_conformance(pdfbridge::catalog_xmp(pdf_output));
+  const plain::Conformance conformance = declared_conformance(pdfbridge::catalog_xmp(pdf_output));
   // One walk over the objects: a copy of what pypdf misread would lose what a reader sees, and
   // is refused before the document information changes or a line says so; the describing data
   // goes, and the signatures, which hold only for the exact bytes they signed (the copy keeps
@@ -145,7 +145,7 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
 
   py::str empty("");
   for (py::handle k : pdfbridge::info_keys(info)) {
-    if (removes_entry(conformance, py::str(k))) {
+    if (plain::removes_entry(conformance, py::str(k))) {
       pdfbridge::remove_info_entry(pdf_output, k);
     } else {
       pdfbridge::set_info_entry(pdf_output, k, empty);
@@ -159,7 +159,7 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   if (info_held_objects || cleared.removed) pdfbridge::drop_unreferenced(pdf_output);
   // The copy's entries are read again only for a document that declares something.
   if (!conformance.identification.empty()) {
-    pdfbridge::set_catalog_xmp(pdf_output, *conformance_packet(conformance, entries_of(pdf_output)));
+    pdfbridge::set_catalog_xmp(pdf_output, *plain::conformance_packet(conformance, entries_of(pdf_output)));
   }
   // The copy keeps the input's protection: it opens wherever the input opens, with the same
   // restrictions, and nobody can lift them.

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "docinfo/xmp_text.h"
 #include "pdfbridge/xmp.h"
+#include "plain/xmp_text.h"
 
 namespace docinfo {
 
@@ -41,13 +41,13 @@ std::optional<std::string> simple_text(py::handle element) {
 
 }  // namespace
 
-std::vector<XmpProperty> stated_properties(py::handle xmp) {
-  std::vector<XmpProperty> stated;
+std::vector<plain::XmpProperty> stated_properties(py::handle xmp) {
+  std::vector<plain::XmpProperty> stated;
   if (!py::isinstance<py::bytes>(xmp)) return stated;
   const auto packet = py::reinterpret_borrow<py::bytes>(xmp).cast<std::string_view>();
   // Too long, not text in its encoding, or not XML that can be read safely: it states nothing.
   if (packet.size() > pdfbridge::xmp_maximum_input_length()) return stated;
-  const std::optional<std::string> text = xmp_text(packet);
+  const std::optional<std::string> text = plain::xmp_text(packet);
   if (!text) return stated;
   py::object document = pdfbridge::parse_xmp(py::str(*text));
   if (document.is_none()) return stated;
@@ -75,8 +75,8 @@ std::vector<XmpProperty> stated_properties(py::handle xmp) {
   return stated;
 }
 
-Conformance declared_conformance(py::handle xmp) {
-  return conformance_of(stated_properties(xmp));
+plain::Conformance declared_conformance(py::handle xmp) {
+  return plain::conformance_of(stated_properties(xmp));
 }
 
 }  // namespace docinfo

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "docinfo/conformance.h"
+#include "plain/conformance.h"
 
 namespace docinfo {
 
@@ -19,9 +19,9 @@ namespace py = pybind11;
 // xmp_text) and parsed by pypdf's hardened reader (see pdfbridge::parse_xmp). A packet that
 // cannot be read safely states nothing: longer than pypdf's limit, not text in its encoding,
 // with a document type or entity declaration, past the limits on depth and elements, not XML.
-std::vector<XmpProperty> stated_properties(py::handle xmp);
+std::vector<plain::XmpProperty> stated_properties(py::handle xmp);
 
 // What the XMP packet `xmp` declares (conformance_of its stated_properties).
-Conformance declared_conformance(py::handle xmp);
+plain::Conformance declared_conformance(py::handle xmp);
 
 }  // namespace docinfo

@@ -9,7 +9,7 @@
 namespace {
 
 namespace py = pybind11;
-using docinfo::Conformance;
+using plain::Conformance;
 
 std::string packet_of(const std::string& descriptions, const std::string& root_namespaces = "") {
   return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
@@ -28,13 +28,13 @@ const std::string kDescribing =
     "</rdf:Description>";
 
 // The identification as "prefix:name=value" texts.
-std::vector<std::string> identification(const Conformance& conformance) {
+std::vector<std::string> identification(const plain::Conformance& conformance) {
   std::vector<std::string> out;
   for (const auto& p : conformance.identification) out.push_back(p.prefix + ":" + p.name + "=" + p.value);
   return out;
 }
 
-Conformance declared(const std::string& xmp) {
+plain::Conformance declared(const std::string& xmp) {
   return docinfo::declared_conformance(py::bytes(xmp));
 }
 
@@ -94,7 +94,7 @@ struct DeclarationCase {
 class DeclaredConformance : public testing::TestWithParam<DeclarationCase> {};
 
 TEST_P(DeclaredConformance, KeepsTheIdentificationTheCopyCanMeet) {
-  const Conformance conformance = declared(GetParam().xmp);
+  const plain::Conformance conformance = declared(GetParam().xmp);
   EXPECT_EQ(identification(conformance), GetParam().identification);
   EXPECT_EQ(conformance.pdfa_part, GetParam().pdfa_part);
   EXPECT_EQ(conformance.pdfua, GetParam().pdfua);
@@ -237,13 +237,13 @@ TEST(DeclaredConformance, NoPacketDeclaresNothing) {
 }
 
 TEST(RemovesEntry, OnlyTheDatesOfAPdfA1Copy) {
-  Conformance conformance;
+  plain::Conformance conformance;
   for (int part : {0, 1, 2, 3}) {
     conformance.pdfa_part = part;
-    EXPECT_EQ(docinfo::removes_entry(conformance, "/CreationDate"), part == 1);
-    EXPECT_EQ(docinfo::removes_entry(conformance, "/ModDate"), part == 1);
-    EXPECT_FALSE(docinfo::removes_entry(conformance, "/Title"));
-    EXPECT_FALSE(docinfo::removes_entry(conformance, "/Author"));
+    EXPECT_EQ(plain::removes_entry(conformance, "/CreationDate"), part == 1);
+    EXPECT_EQ(plain::removes_entry(conformance, "/ModDate"), part == 1);
+    EXPECT_FALSE(plain::removes_entry(conformance, "/Title"));
+    EXPECT_FALSE(plain::removes_entry(conformance, "/Author"));
   }
 }
 
@@ -271,7 +271,7 @@ const std::string kDc = "{http://purl.org/dc/elements/1.1/}";
 const std::string kRdfLi = "{http://www.w3.org/1999/02/22-rdf-syntax-ns#}li";
 
 TEST(ConformancePacket, PdfA1HasTheTwinOfEachEntryAndNothingElse) {
-  const auto packet = docinfo::conformance_packet(
+  const auto packet = plain::conformance_packet(
       declared(packet_of(kDescribing + "<rdf:Description rdf:about=\"\"" + kPdfaId +
                          R"( pdfaid:part="1" pdfaid:conformance="B"/>)")),
       kCopyInfo);
@@ -293,7 +293,7 @@ TEST(ConformancePacket, PdfA1HasTheTwinOfEachEntryAndNothingElse) {
 }
 
 TEST(ConformancePacket, PdfUaHasAnEmptyTitleOfNoLanguage) {
-  const auto packet = docinfo::conformance_packet(
+  const auto packet = plain::conformance_packet(
       declared(packet_of(kDescribing + "<rdf:Description rdf:about=\"\"" + kPdfuaId + " pdfuaid:part=\"1\"/>")),
       kCopyInfo);
   ASSERT_TRUE(packet.has_value());
@@ -305,7 +305,7 @@ TEST(ConformancePacket, PdfUaHasAnEmptyTitleOfNoLanguage) {
 }
 
 TEST(ConformancePacket, PdfAWithPdfUaAndAnInvoiceDeclaresTheirSchemas) {
-  const auto packet = docinfo::conformance_packet(
+  const auto packet = plain::conformance_packet(
       declared(packet_of("<rdf:Description rdf:about=\"\"" + kPdfaId + kPdfuaId + kFacturX +
                          " pdfaid:part=\"3\" pdfaid:conformance=\"B\" pdfuaid:part=\"1\""
                          " fx:DocumentFileName=\"a&amp;b.xml\" fx:DocumentType=\"INVOICE\"/>")),
@@ -333,7 +333,7 @@ TEST(ConformancePacket, PdfAWithPdfUaAndAnInvoiceDeclaresTheirSchemas) {
 }
 
 TEST(ConformancePacket, WithoutPdfANoSchemaIsDeclared) {
-  const auto packet = docinfo::conformance_packet(
+  const auto packet = plain::conformance_packet(
       declared(packet_of("<rdf:Description rdf:about=\"\"" + kPdfuaId + kFacturX +
                          R"( pdfuaid:part="2" fx:DocumentType="INVOICE"/>)")),
       kCopyInfo);
@@ -342,7 +342,7 @@ TEST(ConformancePacket, WithoutPdfANoSchemaIsDeclared) {
 }
 
 TEST(ConformancePacket, NothingDeclaredGivesNone) {
-  EXPECT_FALSE(docinfo::conformance_packet(declared(packet_of(kDescribing)), kCopyInfo).has_value());
+  EXPECT_FALSE(plain::conformance_packet(declared(packet_of(kDescribing)), kCopyInfo).has_value());
 }
 
 }  // namespace

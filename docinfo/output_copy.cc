@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "plain/staged_file.h"
 #include "platform/errors.h"
 #include "platform/runtime_files.h"
-#include "platform/staged_file.h"
 
 namespace docinfo {
 
@@ -36,7 +36,7 @@ py::str output_copy_path(py::handle full_path) {
 }
 
 void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill,
-                       platform::FileSystem& files) {
+                       plain::FileSystem& files) {
   py::module_ os = py::module_::import("os");
   py::object path = os.attr("path");
   py::str output = output_copy_path(full_path);
@@ -56,10 +56,10 @@ void write_output_copy(py::handle full_path, const std::function<void(py::handle
   const auto mode = os.attr("stat")(full_path).attr("st_mode").cast<unsigned>();
   // The staged file goes with `staged` unless it is committed, once its file object is closed:
   // Windows removes no open file.
-  platform::StagedFile staged(files, platform::system_path(output), mode, unpredictable_suffix);
+  plain::StagedFile staged(files, platform::system_path(output), mode, unpredictable_suffix);
   if (staged.error() != 0) platform::raise_system_error(staged.error(), output);
   py::object file = platform::runtime_file(staged.handle(), kWriteBuffer);
-  platform::SystemError error = 0;
+  plain::SystemError error = 0;
   try {
     fill(file);
     file.attr("flush")();

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/file_system.h"
+#include "plain/file_system.h"
 
 namespace docinfo {
 
@@ -20,12 +20,12 @@ py::str output_copy_path(py::handle full_path);
 // writing anything, an output name that is the input itself (after links: shutil.SameFileError)
 // and an earlier copy the user may not write (PermissionError), as cp does. The bytes go to a
 // new file beside the output name, which is moved over it in one step once complete (see
-// platform::StagedFile): a file or link standing at the output name is replaced as a whole, never
+// plain::StagedFile): a file or link standing at the output name is replaced as a whole, never
 // written through; a failure anywhere (in `fill` too) removes the new file and leaves an
 // earlier copy intact. The copy gets the input's permission bits less the umask, as cp gives
 // them. The new file is made, synced and moved through `files`. Failures raise
 // error_already_set (OSError naming the output copy for the file system's).
 void write_output_copy(py::handle full_path, const std::function<void(py::handle file)>& fill,
-                       platform::FileSystem& files = platform::system_file_system());
+                       plain::FileSystem& files = plain::system_file_system());
 
 }  // namespace docinfo

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "plain/file_system.h"
 
 #include "testing/support.h"
 
@@ -126,25 +126,25 @@ TEST(WriteOutputCopy, TheOutputNameChangesOnlyOnceTheCopyIsComplete) {
 }
 
 // The system's file system, but for a sync or a move that fails with `error`.
-class FailingFiles : public platform::FileSystem {
+class FailingFiles : public plain::FileSystem {
  public:
-  FailingFiles(bool sync, platform::SystemError error) : sync_(sync), error_(error) {}
+  FailingFiles(bool sync, plain::SystemError error) : sync_(sync), error_(error) {}
 
-  platform::SystemError create_new(const fs::path& path, unsigned mode, intptr_t& handle) override {
+  plain::SystemError create_new(const fs::path& path, unsigned mode, intptr_t& handle) override {
     return system_.create_new(path, mode, handle);
   }
-  bool name_taken(platform::SystemError error) const override { return system_.name_taken(error); }
-  platform::SystemError sync(intptr_t handle) override { return sync_ ? error_ : system_.sync(handle); }
+  bool name_taken(plain::SystemError error) const override { return system_.name_taken(error); }
+  plain::SystemError sync(intptr_t handle) override { return sync_ ? error_ : system_.sync(handle); }
   void close(intptr_t handle) override { system_.close(handle); }
-  platform::SystemError replace(const fs::path& from, const fs::path& to) override {
+  plain::SystemError replace(const fs::path& from, const fs::path& to) override {
     return sync_ ? system_.replace(from, to) : error_;
   }
   void remove(const fs::path& path) override { system_.remove(path); }
 
  private:
-  platform::FileSystem& system_ = platform::system_file_system();
+  plain::FileSystem& system_ = plain::system_file_system();
   bool sync_;
-  platform::SystemError error_;
+  plain::SystemError error_;
 };
 
 TEST(WriteOutputCopy, AFailingSyncOrMoveRaisesTheSystemsErrorNamingTheCopyAndKeepsTheEarlierOne) {

@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "fuzz/check.h"
-#include "pdfbridge/header.h"
+#include "plain/header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string header = pdfbridge::pdf_header(bytes);
+  const std::string header = plain::pdf_header(bytes);
   FUZZ_CHECK(header.size() == 8 && header.starts_with("%PDF-") && header[6] == '.');
   FUZZ_CHECK(header[5] >= '0' && header[5] <= '9' && header[7] >= '0' && header[7] <= '9');
-  FUZZ_CHECK(pdfbridge::pdf_version(header) == (header[5] - '0') * 10 + (header[7] - '0'));
+  FUZZ_CHECK(plain::pdf_version(header) == (header[5] - '0') * 10 + (header[7] - '0'));
   // Where the first whole header in the bytes stands, if one does.
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   size_t first = std::string_view::npos;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(first == std::string_view::npos ? header == "%PDF-1.7" : header == bytes.substr(first, 8));
 
-  const int version = pdfbridge::pdf_version(bytes);
+  const int version = plain::pdf_version(bytes);
   const bool versioned = size >= 3 && digit(bytes[size - 3]) && bytes[size - 2] == '.' && digit(bytes[size - 1]);
   FUZZ_CHECK(version == (versioned ? (bytes[size - 3] - '0') * 10 + (bytes[size - 1] - '0') : 0));
   return 0;

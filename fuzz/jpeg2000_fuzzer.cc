@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
-#include "docinfo/jpeg2000.h"
 #include "fuzz/check.h"
+#include "plain/jpeg2000.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view image(reinterpret_cast<const char*>(data), size);
-  const auto stripped = docinfo::strip_jpeg2000_metadata(image);
+  const auto stripped = plain::strip_jpeg2000_metadata(image);
   if (stripped) {
     FUZZ_CHECK(stripped->size() < image.size());
     FUZZ_CHECK(stripped->size() >= 2 && image.starts_with(stripped->substr(0, 2)));
-    FUZZ_CHECK(!docinfo::strip_jpeg2000_metadata(*stripped));
+    FUZZ_CHECK(!plain::strip_jpeg2000_metadata(*stripped));
   }
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "docinfo/jpeg.h"
 #include "fuzz/check.h"
+#include "plain/jpeg.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool describes(uint8_t marker) { return marker == 0xe1 || marker == 0xec || mark
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view jpeg(reinterpret_cast<const char*>(data), size);
-  const auto stripped = docinfo::strip_jpeg_metadata(jpeg);
+  const auto stripped = plain::strip_jpeg_metadata(jpeg);
   const Segments input = segments_of(jpeg);
   std::vector<std::string_view> kept;
   bool describing = false;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Segments output = segments_of(*stripped);
     FUZZ_CHECK(output.whole && output.segments == kept && output.rest == input.rest);
     FUZZ_CHECK(stripped->starts_with("\xff\xd8") && stripped->size() < jpeg.size());
-    FUZZ_CHECK(!docinfo::strip_jpeg_metadata(*stripped));
+    FUZZ_CHECK(!plain::strip_jpeg_metadata(*stripped));
   }
   return 0;
 }

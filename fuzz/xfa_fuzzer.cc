@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "docinfo/xfa.h"
 #include "fuzz/check.h"
+#include "plain/xfa.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ void check_rewrite(std::string_view xml, std::optional<std::string> (*rewrite)(s
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
-  check_rewrite(xml, docinfo::remove_xmp_packet);
-  check_rewrite(xml, docinfo::remove_generator);
-  check_rewrite(xml, docinfo::remove_describing_parts);
+  check_rewrite(xml, plain::remove_xmp_packet);
+  check_rewrite(xml, plain::remove_generator);
+  check_rewrite(xml, plain::remove_describing_parts);
   return 0;
 }

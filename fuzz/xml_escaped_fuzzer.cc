@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "docinfo/xmp_text.h"
 #include "fuzz/check.h"
+#include "plain/xmp_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::string escaped = docinfo::xml_escaped(text);
+  const std::string escaped = plain::xml_escaped(text);
   FUZZ_CHECK(escaped.find_first_of("<>\"") == std::string::npos);
   std::string back;
   for (size_t i = 0; i < escaped.size();) {

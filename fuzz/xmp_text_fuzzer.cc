@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "docinfo/xmp_text.h"
 #include "fuzz/check.h"
+#include "plain/xmp_text.h"
 
 namespace {
 
@@ -63,12 +63,12 @@ std::pair<const char*, size_t> told(std::string_view packet) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view packet(reinterpret_cast<const char*>(data), size);
-  const auto text = docinfo::xmp_text(packet);
+  const auto text = plain::xmp_text(packet);
   const auto [encoding, mark] = told(packet);
   FUZZ_CHECK(text == by_iconv(packet.substr(mark), encoding));
   if (text) {
     FUZZ_CHECK(text->size() <= 2 * size);
-    FUZZ_CHECK(docinfo::xmp_text("\xef\xbb\xbf" + *text) == text);
+    FUZZ_CHECK(plain::xmp_text("\xef\xbb\xbf" + *text) == text);
   }
   return 0;
 }

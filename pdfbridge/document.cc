@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "pdfbridge/header.h"
 #include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/split_streams.h"
+#include "plain/header.h"
 
 namespace pdfbridge {
 
@@ -87,9 +87,9 @@ std::string header_of(py::handle reader) {
   py::object stream = reader.attr("stream");
   py::object position = stream.attr("tell")();
   stream.attr("seek")(0);
-  const auto start = stream.attr("read")(kHeaderSearch).cast<std::string>();
+  const auto start = stream.attr("read")(plain::kHeaderSearch).cast<std::string>();
   stream.attr("seek")(position);
-  return pdf_header(start);
+  return plain::pdf_header(start);
 }
 
 }  // namespace

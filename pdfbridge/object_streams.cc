@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "pdfbridge/header.h"
 #include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/view.h"
+#include "plain/header.h"
 
 namespace pdfbridge {
 
@@ -27,13 +27,13 @@ bool uses_object_streams(const Reader& document) {
 
 bool allows_object_streams(const Writer& copy) {
   const py::handle writer = copy.object();
-  if (pdf_version(writer.attr("pdf_header").cast<std::string>()) >= 15) return true;
+  if (plain::pdf_version(writer.attr("pdf_header").cast<std::string>()) >= 15) return true;
   py::object version = writer.attr("root_object").attr("get")("/Version");
   if (version.is_none()) return false;
   version = version.attr("get_object")();
   // A name, "/1.5": a string there is no version.
   py::object name_type = py::module_::import("pypdf.generic").attr("NameObject");
-  return py::isinstance(version, name_type) && pdf_version(version.cast<std::string>()) >= 15;
+  return py::isinstance(version, name_type) && plain::pdf_version(version.cast<std::string>()) >= 15;
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/file_system.h"
+#include "plain/file_system.h"
 
 namespace platform {
 
@@ -24,6 +24,6 @@ py::object runtime_file(intptr_t handle, int buffer);
 
 // Raises, as error_already_set, the OSError of the system error `error` for the file `filename`,
 // as the runtime itself raises it (its subclass for the error: PermissionError ...).
-[[noreturn]] void raise_system_error(SystemError error, py::handle filename);
+[[noreturn]] void raise_system_error(plain::SystemError error, py::handle filename);
 
 }  // namespace platform

@@ -16,12 +16,12 @@ py::object runtime_file(intptr_t handle, int buffer) {
   try {
     return py::module_::import("io").attr("open")(handle, "wb", "buffering"_a = buffer);
   } catch (...) {
-    system_file_system().close(handle);
+    plain::system_file_system().close(handle);
     throw;
   }
 }
 
-void raise_system_error(SystemError error, py::handle filename) {
+void raise_system_error(plain::SystemError error, py::handle filename) {
   raise_os_error(static_cast<int>(error), filename);
 }
 

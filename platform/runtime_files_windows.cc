@@ -24,13 +24,13 @@ py::object runtime_file(intptr_t handle, int buffer) {
   try {
     descriptor = py::module_::import("msvcrt").attr("open_osfhandle")(handle, py::module_::import("os").attr("O_WRONLY"));
   } catch (...) {
-    system_file_system().close(handle);
+    plain::system_file_system().close(handle);
     throw;
   }
   return py::module_::import("io").attr("open")(descriptor, "wb", "buffering"_a = buffer);
 }
 
-void raise_system_error(SystemError error, py::handle filename) {
+void raise_system_error(plain::SystemError error, py::handle filename) {
   PyErr_SetExcFromWindowsErrWithFilenameObject(PyExc_OSError, static_cast<int>(error), filename.ptr());
   throw py::error_already_set();
 }

@@ -90,7 +90,7 @@ class Target:
         return None
 
     def run_units(self, cwd):
-        """Runs the build's units of its plain C++ (pure_test, built beside the tool by the
+        """Runs the build's units of its plain C++ (plain_test, built beside the tool by the
         same compiler) where the tool runs, in `cwd`; returns the CompletedProcess."""
         return subprocess.run([self.units, "--gtest_brief=1"], cwd=cwd, capture_output=True, timeout=120)
 
@@ -119,7 +119,7 @@ class Native(Target):
         super().__init__(name)
         self.tool = tool
         self.folder = tool.parent / "runtime"
-        self.units = tool.parent / "pure_test"
+        self.units = tool.parent / "plain_test"
 
     def prepare(self):
         if not self.tool.exists():
@@ -150,7 +150,7 @@ class Windows(Target):
         super().__init__(name)
         self.tool = tool
         self.folder = tool.parent
-        self.units = wine.BUILD / "pure_test.exe"
+        self.units = wine.BUILD / "plain_test.exe"
 
     def prepare(self):
         if not self.tool.exists():
@@ -223,7 +223,7 @@ class Portable(Target):
         self.folder = (tree / self.tool_in_tree).resolve().parent if form == "tarball" else tree / "usr/lib/pdf-docinfo"
         # The arm64 build, and the packages, whose files are the tarball's, run the short set.
         self.short = self.arch != "x86_64" or form != "tarball"
-        self.units = PORTABLE / self.arch / "pure_test"
+        self.units = PORTABLE / self.arch / "plain_test"
 
     def prepare(self):
         package, unpack, _ = FORMS[self.form]

@@ -14,7 +14,7 @@ from tool import ROOT
 RULES = ROOT / "docinfo" / "clearing.cc"
 INVENTORY = ROOT / "docs" / "describing-data.md"
 # The code that reads and changes PDF objects, where what a row names must be defined.
-CODE = [p for folder in ("docinfo", "pdfbridge") for p in sorted((ROOT / folder).glob("*.[ch]*")) if not p.stem.endswith("_test")]
+CODE = [p for folder in ("docinfo", "pdfbridge", "plain") for p in sorted((ROOT / folder).glob("*.[ch]*")) if not p.stem.endswith("_test")]
 
 
 def rules():
@@ -27,7 +27,7 @@ def rules():
 def rule_functions():
     """The functions the clearing's rules hand to the passes (the XFA, JPEG and JPEG 2000
     rewrites), as `describing_data()` assigns them."""
-    return re.findall(r"^  stripping\.\w+ = ([a-z][a-z0-9]*_\w*);$", RULES.read_text(encoding="utf-8"), re.M)
+    return re.findall(r"^  stripping\.\w+ = (?:\w+::)?([a-z][a-z0-9]*_\w*);$", RULES.read_text(encoding="utf-8"), re.M)
 
 
 def defined(name):

@@ -1,8 +1,8 @@
-"""The units of the plain C++ (the readers of the file's bytes: the JPEG segment walker, the XFA
-packet remover, the XMP text decoder, the header scan; the conformance rules and the copy's XMP
-packet; and the output copy's steps over a fake
-file system: a name taken, a failing sync or move), built by each build's own compiler beside its
-tool and run where that tool runs: natively, under Wine, in the Debian roots, under qemu."""
+"""The units of the plain C++ of plain/ (the readers of the file's bytes: the JPEG segment
+walker, the XFA packet remover, the XMP text decoder, the header scan; the conformance rules and
+the copy's XMP packet; and the output copy's steps over a fake file system: a name taken, a
+failing sync or move), built by each build's own compiler beside its tool and run where that
+tool runs: natively, under Wine, in the Debian roots, under qemu."""
 
 import re
 

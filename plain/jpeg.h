@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace docinfo {
+namespace plain {
 
 // Returns the JPEG `data` without its APP1 (EXIF with its thumbnail, XMP), APP12, APP13 (IPTC,
 // Photoshop) and COM segments: every other segment (APP0, APP2 with the ICC profile, APP14 with
@@ -15,4 +15,4 @@ namespace docinfo {
 // far (it is then left as it is, never damaged).
 std::optional<std::string> strip_jpeg_metadata(std::string_view data);
 
-}  // namespace docinfo
+}  // namespace plain

@@ -1,4 +1,4 @@
-#include "pdfbridge/header.h"
+#include "plain/header.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ TEST(PdfHeader, FirstWholeHeaderOrPdf17) {
       {"zPDF-1.4", "%PDF-1.7"},
       {"", "%PDF-1.7"},
   };
-  for (const auto& [start, header] : cases) EXPECT_EQ(pdfbridge::pdf_header(start), header) << start;
+  for (const auto& [start, header] : cases) EXPECT_EQ(plain::pdf_header(start), header) << start;
 }
 
 TEST(PdfVersion, DigitDotDigitAtTheEndOrZero) {
@@ -25,7 +25,7 @@ TEST(PdfVersion, DigitDotDigitAtTheEndOrZero) {
       {"%PDF-1.4", 14}, {"%PDF-2.0", 20}, {"/1.5", 15}, {"1.7", 17},
       {"/1.5 ", 0},     {"/15", 0},       {"/1.x", 0},  {"/a.5", 0}, {".5", 0}, {"", 0},
   };
-  for (const auto& [text, version] : cases) EXPECT_EQ(pdfbridge::pdf_version(text), version) << text;
+  for (const auto& [text, version] : cases) EXPECT_EQ(plain::pdf_version(text), version) << text;
 }
 
 }  // namespace

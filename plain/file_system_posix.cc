@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "platform/file_system.h"
+#include "plain/file_system.h"
 
-namespace platform {
+namespace plain {
 
 namespace {
 
@@ -59,4 +59,4 @@ FileSystem& system_file_system() {
   return files;
 }
 
-}  // namespace platform
+}  // namespace plain

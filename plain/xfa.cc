@@ -1,9 +1,9 @@
-#include "docinfo/xfa.h"
+#include "plain/xfa.h"
 
 #include <utility>
 #include <vector>
 
-namespace docinfo {
+namespace plain {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::optional<std::string> remove_describing_parts(std::string_view xml) {
   return without_generator ? without_generator : without_packet;
 }
 
-}  // namespace docinfo
+}  // namespace plain

@@ -1,4 +1,4 @@
-#include "docinfo/xmp_text.h"
+#include "plain/xmp_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct TextCase {
 class XmpText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(XmpText, DecodesStrictly) {
-  EXPECT_EQ(docinfo::xmp_text(GetParam().packet), GetParam().text);
+  EXPECT_EQ(plain::xmp_text(GetParam().packet), GetParam().text);
 }
 
 // "<a>é😀</a>" in each encoding.
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlEscaped, EscapesWhatXmlGivesAMeaning) {
-  EXPECT_EQ(docinfo::xml_escaped("a&b<c>d\"e'f\xc3\xa9"), "a&amp;b&lt;c&gt;d&quot;e'f\xc3\xa9");
+  EXPECT_EQ(plain::xml_escaped("a&b<c>d\"e'f\xc3\xa9"), "a&amp;b&lt;c&gt;d&quot;e'f\xc3\xa9");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "pdfbridge/header.h"
+#include "plain/header.h"
 
-namespace pdfbridge {
+namespace plain {
 
 namespace {
 
@@ -24,4 +24,4 @@ int pdf_version(std::string_view text) {
   return (text[n - 3] - '0') * 10 + (text[n - 1] - '0');
 }
 
-}  // namespace pdfbridge
+}  // namespace plain

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/file_system.h"
+#include "plain/file_system.h"
 
-namespace platform {
+namespace plain {
 
 // How many unpredictable names are tried when each one found is taken.
 inline constexpr int kStagingAttempts = 16;
@@ -48,4 +48,4 @@ class StagedFile {
   bool committed_ = false;
 };
 
-}  // namespace platform
+}  // namespace plain

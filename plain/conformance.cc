@@ -1,12 +1,12 @@
-#include "docinfo/conformance.h"
+#include "plain/conformance.h"
 
 #include <algorithm>
 #include <set>
 #include <string_view>
 
-#include "docinfo/xmp_text.h"
+#include "plain/xmp_text.h"
 
-namespace docinfo {
+namespace plain {
 
 namespace {
 
@@ -304,4 +304,4 @@ std::optional<std::string> conformance_packet(const Conformance& conformance,
   return packet + " </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
 }
 
-}  // namespace docinfo
+}  // namespace plain

@@ -1,9 +1,9 @@
-#include "platform/staged_file.h"
+#include "plain/staged_file.h"
 
 #include <string>
 #include <utility>
 
-namespace platform {
+namespace plain {
 
 StagedFile::StagedFile(FileSystem& files, std::filesystem::path target, unsigned mode,
                        const std::function<std::string()>& suffix)
@@ -33,4 +33,4 @@ SystemError StagedFile::commit(const std::function<void()>& close) {
   return moved;
 }
 
-}  // namespace platform
+}  // namespace plain

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace docinfo {
+namespace plain {
 
 // A simple property that an XMP packet states (see declared_conformance.h): its namespace, its
 // local name and its text.
@@ -61,4 +61,4 @@ bool removes_entry(const Conformance& conformance, const std::string& key);
 std::optional<std::string> conformance_packet(const Conformance& conformance,
                                               const std::vector<std::pair<std::string, std::string>>& info);
 
-}  // namespace docinfo
+}  // namespace plain

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace platform {
+namespace plain {
 
 // A system error: errno on POSIX, GetLastError()'s value on Windows; 0 is none.
 using SystemError = long;
@@ -42,4 +42,4 @@ class FileSystem {
 // The system's own file system.
 FileSystem& system_file_system();
 
-}  // namespace platform
+}  // namespace plain

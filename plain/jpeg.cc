@@ -1,8 +1,8 @@
-#include "docinfo/jpeg.h"
+#include "plain/jpeg.h"
 
 #include <cstdint>
 
-namespace docinfo {
+namespace plain {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::optional<std::string> strip_jpeg_metadata(std::string_view data) {
   return out;
 }
 
-}  // namespace docinfo
+}  // namespace plain

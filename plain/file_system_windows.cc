@@ -3,9 +3,9 @@
 
 #include <bit>
 
-#include "platform/file_system.h"
+#include "plain/file_system.h"
 
-namespace platform {
+namespace plain {
 
 namespace {
 
@@ -52,4 +52,4 @@ FileSystem& system_file_system() {
   return files;
 }
 
-}  // namespace platform
+}  // namespace plain

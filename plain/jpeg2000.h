@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace docinfo {
+namespace plain {
 
 // Returns the JPEG 2000 `data` (a JP2 file, or a raw codestream) without what only describes
 // it: the JP2 file's top-level XML boxes ("xml "), UUID boxes ("uuid", XMP, GeoJP2 and others)
@@ -19,4 +19,4 @@ namespace docinfo {
 // tables): it is then left as it is, never damaged. The work is linear in the size of `data`.
 std::optional<std::string> strip_jpeg2000_metadata(std::string_view data);
 
-}  // namespace docinfo
+}  // namespace plain

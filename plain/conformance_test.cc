@@ -1,4 +1,4 @@
-#include "docinfo/conformance.h"
+#include "plain/conformance.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-using docinfo::Conformance;
-using docinfo::XmpProperty;
+using plain::Conformance;
+using plain::XmpProperty;
 
 const std::string kPdfaId = "http://www.aiim.org/pdfa/ns/id/";
 const std::string kPdfuaId = "http://www.aiim.org/pdfua/ns/id/";
@@ -33,7 +33,7 @@ struct RuleCase {
 class ConformanceOf : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(ConformanceOf, KeepsWhatTheCopyCanClaim) {
-  const Conformance conformance = docinfo::conformance_of(GetParam().stated);
+  const Conformance conformance = plain::conformance_of(GetParam().stated);
   EXPECT_EQ(identification(conformance), GetParam().identification);
   EXPECT_EQ(conformance.pdfa_part, GetParam().pdfa_part);
   EXPECT_EQ(conformance.pdfua, GetParam().pdfua);
@@ -75,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
 const std::vector<std::pair<std::string, std::string>> kCopyInfo = {{"/Title", ""}, {"/Author", "e"}};
 
 TEST(ConformancePacket, WritesTheIdentificationEscapedWithItsSchemasDeclared) {
-  const auto packet = docinfo::conformance_packet(
-      docinfo::conformance_of({{kPdfaId, "part", "1"}, {kFacturX, "DocumentFileName", "a&b<\"c\".xml"}}), kCopyInfo);
+  const auto packet = plain::conformance_packet(
+      plain::conformance_of({{kPdfaId, "part", "1"}, {kFacturX, "DocumentFileName", "a&b<\"c\".xml"}}), kCopyInfo);
   ASSERT_TRUE(packet.has_value());
   for (const char* text :
        {"<pdfaid:part>1</pdfaid:part>", "<fx:DocumentFileName>a&amp;b&lt;&quot;c&quot;.xml</fx:DocumentFileName>",
@@ -89,13 +89,13 @@ TEST(ConformancePacket, WritesTheIdentificationEscapedWithItsSchemasDeclared) {
 }
 
 TEST(ConformancePacket, NoTwinsNorSchemasBeyondPdfA1) {
-  const auto packet = docinfo::conformance_packet(
-      docinfo::conformance_of({{kPdfuaId, "part", "1"}, {kFacturX, "DocumentType", "INVOICE"}}), kCopyInfo);
+  const auto packet = plain::conformance_packet(
+      plain::conformance_of({{kPdfuaId, "part", "1"}, {kFacturX, "DocumentType", "INVOICE"}}), kCopyInfo);
   ASSERT_TRUE(packet.has_value());
   EXPECT_EQ(packet->find("pdfaExtension"), std::string::npos);
   EXPECT_EQ(packet->find("dc:creator"), std::string::npos);
   EXPECT_NE(packet->find("<rdf:li xml:lang=\"zxx\"></rdf:li>"), std::string::npos);
-  EXPECT_FALSE(docinfo::conformance_packet(docinfo::conformance_of({}), kCopyInfo).has_value());
+  EXPECT_FALSE(plain::conformance_packet(plain::conformance_of({}), kCopyInfo).has_value());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "docinfo/jpeg2000.h"
+#include "plain/jpeg2000.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +78,9 @@ TEST(StripJpeg2000Metadata, RemovesWhatDescribesAndKeepsEveryOtherByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(docinfo::strip_jpeg2000_metadata(c.input), c.expected);
+    EXPECT_EQ(plain::strip_jpeg2000_metadata(c.input), c.expected);
     // Nothing is left to remove.
-    EXPECT_EQ(docinfo::strip_jpeg2000_metadata(c.expected), std::nullopt);
+    EXPECT_EQ(plain::strip_jpeg2000_metadata(c.expected), std::nullopt);
   }
 }
 
@@ -99,7 +99,7 @@ TEST(StripJpeg2000Metadata, LeavesAloneWhatItCannotReadWholeOrMustNotMove) {
   };
   for (const std::string& input : cases) {
     SCOPED_TRACE(input);
-    EXPECT_EQ(docinfo::strip_jpeg2000_metadata(input), std::nullopt);
+    EXPECT_EQ(plain::strip_jpeg2000_metadata(input), std::nullopt);
   }
 }
 

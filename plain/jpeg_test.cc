@@ -1,4 +1,4 @@
-#include "docinfo/jpeg.h"
+#include "plain/jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ struct JpegCase {
 class StripJpegMetadata : public testing::TestWithParam<JpegCase> {};
 
 TEST_P(StripJpegMetadata, DropsOnlyDescribingSegments) {
-  EXPECT_EQ(docinfo::strip_jpeg_metadata(GetParam().in), GetParam().out);
+  EXPECT_EQ(plain::strip_jpeg_metadata(GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(

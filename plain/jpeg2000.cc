@@ -1,8 +1,8 @@
-#include "docinfo/jpeg2000.h"
+#include "plain/jpeg2000.h"
 
 #include <cstdint>
 
-namespace docinfo {
+namespace plain {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::optional<std::string> strip_jpeg2000_metadata(std::string_view data) {
   return out;
 }
 
-}  // namespace docinfo
+}  // namespace plain

@@ -1,4 +1,4 @@
-#include "platform/staged_file.h"
+#include "plain/staged_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::StagedFile;
-using platform::SystemError;
+using plain::StagedFile;
+using plain::SystemError;
 
 constexpr SystemError kTaken = 17;
 constexpr SystemError kNoSpace = 28;
@@ -20,7 +20,7 @@ constexpr SystemError kDenied = 13;
 
 // A file system in memory that fails what a test asks: the first `taken` names are taken, and
 // a creation, sync or move fails with the error set for it.
-class FakeFiles : public platform::FileSystem {
+class FakeFiles : public plain::FileSystem {
  public:
   int taken = 0;
   SystemError create_fails = 0;
@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Creation,
     testing::Values(CreationCase{"FirstName", 0, 0, 0, ".pdf-docinfo-0", 1},
                     CreationCase{"OneTaken", 1, 0, 0, ".pdf-docinfo-1", 2},
-                    CreationCase{"AllButTheLastTaken", platform::kStagingAttempts - 1, 0, 0, ".pdf-docinfo-15",
-                                 platform::kStagingAttempts},
-                    CreationCase{"AllTaken", platform::kStagingAttempts, 0, kTaken, "", platform::kStagingAttempts},
+                    CreationCase{"AllButTheLastTaken", plain::kStagingAttempts - 1, 0, 0, ".pdf-docinfo-15",
+                                 plain::kStagingAttempts},
+                    CreationCase{"AllTaken", plain::kStagingAttempts, 0, kTaken, "", plain::kStagingAttempts},
                     CreationCase{"DirectoryNotWritable", 0, kDenied, kDenied, "", 1},
                     CreationCase{"TakenThenDiskFull", 2, kNoSpace, kNoSpace, "", 3}),
     [](const auto& info) { return std::string(info.param.name); });

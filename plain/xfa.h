@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace docinfo {
+namespace plain {
 
 // The name of the XFA packet that holds the form's XMP (title, author, subject, keywords, the
 // designer and producer), in an /XFA array of packet names and streams.
@@ -37,4 +37,4 @@ std::optional<std::string> remove_generator(std::string_view xml);
 // (remove_xmp_packet) and without its generator (remove_generator); nullopt when neither was there.
 std::optional<std::string> remove_describing_parts(std::string_view xml);
 
-}  // namespace docinfo
+}  // namespace plain

@@ -1,4 +1,4 @@
-#include "platform/file_system.h"
+#include "plain/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::SystemError;
+using plain::SystemError;
 
 // A fresh directory under the system's temporary directory, removed with its contents.
 class Scratch {
@@ -41,7 +41,7 @@ void write(const fs::path& path, const char* text) {
 // over what stands at the target, a removal.
 TEST(SystemFileSystem, CreatesSyncsMovesAndRemoves) {
   Scratch dir;
-  platform::FileSystem& files = platform::system_file_system();
+  plain::FileSystem& files = plain::system_file_system();
   intptr_t handle = -1;
   ASSERT_EQ(files.create_new(dir / "staged", 0644, handle), 0);
   EXPECT_EQ(files.sync(handle), 0);
@@ -61,7 +61,7 @@ TEST(SystemFileSystem, CreatesSyncsMovesAndRemoves) {
 // Whatever stands at the name, the creation fails as a name taken and leaves it as it was.
 TEST(SystemFileSystem, NameTakenByAFileOrADirectory) {
   Scratch dir;
-  platform::FileSystem& files = platform::system_file_system();
+  plain::FileSystem& files = plain::system_file_system();
   write(dir / "file", "someone's");
   fs::create_directory(dir / "directory");
   for (const char* name : {"file", "directory"}) {
@@ -81,7 +81,7 @@ TEST(SystemFileSystem, NameTakenByALinkThatIsNotFollowed) {
   } catch (const fs::filesystem_error&) {
     GTEST_SKIP() << "this system makes no links for this user";
   }
-  platform::FileSystem& files = platform::system_file_system();
+  plain::FileSystem& files = plain::system_file_system();
   intptr_t handle = -1;
   EXPECT_TRUE(files.name_taken(files.create_new(dir / "link", 0644, handle)));
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace docinfo {
+namespace plain {
 
 // Returns the text of the XMP packet `packet` as UTF-8, without a byte-order mark. Its
 // encoding (UTF-8, UTF-16 or UTF-32, either byte order) is told by the byte-order mark, or else
@@ -21,4 +21,4 @@ std::optional<std::string> xmp_text(std::string_view packet);
 // entity references, for element text and attribute values.
 std::string xml_escaped(std::string_view text);
 
-}  // namespace docinfo
+}  // namespace plain

@@ -1,4 +1,4 @@
-#include "docinfo/xfa.h"
+#include "plain/xfa.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct XfaCase {
 class RemoveXmpPacket : public testing::TestWithParam<XfaCase> {};
 
 TEST_P(RemoveXmpPacket, RemovesOnlyTheRootsXmpChildren) {
-  EXPECT_EQ(docinfo::remove_xmp_packet(GetParam().in), GetParam().out);
+  EXPECT_EQ(plain::remove_xmp_packet(GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,7 +57,7 @@ const std::string kApi = R"( APIVersion="3.6.13324.0")";
 class RemoveGenerator : public testing::TestWithParam<XfaCase> {};
 
 TEST_P(RemoveGenerator, RemovesOnlyTheGeneratorOfThePrologsInstruction) {
-  EXPECT_EQ(docinfo::remove_generator(GetParam().in), GetParam().out);
+  EXPECT_EQ(plain::remove_generator(GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,11 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoveDescribingParts, RemovesThePacketAndTheGeneratorAloneOrTogether) {
   const std::string generator = "<?xfa generator=\"Designer\"" + kApi + "?>\n";
   const std::string bare = "<?xfa" + kApi + "?>\n";
-  EXPECT_EQ(docinfo::remove_describing_parts(generator + kOpen + kPacket + kTemplate + kClose),
+  EXPECT_EQ(plain::remove_describing_parts(generator + kOpen + kPacket + kTemplate + kClose),
             bare + kOpen + kTemplate + kClose);
-  EXPECT_EQ(docinfo::remove_describing_parts(generator + kOpen + kTemplate + kClose), bare + kOpen + kTemplate + kClose);
-  EXPECT_EQ(docinfo::remove_describing_parts(kOpen + kPacket + kTemplate + kClose), kOpen + kTemplate + kClose);
-  EXPECT_EQ(docinfo::remove_describing_parts(bare + kOpen + kTemplate + kClose), std::nullopt);
+  EXPECT_EQ(plain::remove_describing_parts(generator + kOpen + kTemplate + kClose), bare + kOpen + kTemplate + kClose);
+  EXPECT_EQ(plain::remove_describing_parts(kOpen + kPacket + kTemplate + kClose), kOpen + kTemplate + kClose);
+  EXPECT_EQ(plain::remove_describing_parts(bare + kOpen + kTemplate + kClose), std::nullopt);
 }
 
 }  // namespace

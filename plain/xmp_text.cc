@@ -1,8 +1,8 @@
-#include "docinfo/xmp_text.h"
+#include "plain/xmp_text.h"
 
 #include <cstdint>
 
-namespace docinfo {
+namespace plain {
 
 namespace {
 
@@ -155,4 +155,4 @@ std::string xml_escaped(std::string_view text) {
   return out;
 }
 
-}  // namespace docinfo
+}  // namespace plain

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace pdfbridge {
+namespace plain {
 
 // Where readers look for the header: the first 1,024 bytes of the file.
 inline constexpr size_t kHeaderSearch = 1024;
@@ -18,4 +18,4 @@ std::string pdf_header(std::string_view start);
 // catalog's /Version "/1.7"), as major * 10 + minor (17); 0 when it ends otherwise.
 int pdf_version(std::string_view text);
 
-}  // namespace pdfbridge
+}  // namespace plain
