@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/errors.h"
+#include "platform/runtime_files.h"
 
 namespace docinfo {
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "plain/staged_file.h"
-#include "platform/errors.h"
 #include "platform/runtime_files.h"
 
 namespace docinfo {
@@ -57,7 +56,7 @@ void write_output_copy(py::handle full_path, const std::function<void(py::handle
   // The staged file goes with `staged` unless it is committed, once its file object is closed:
   // Windows removes no open file.
   plain::StagedFile staged(files, platform::system_path(output), mode, unpredictable_suffix);
-  if (staged.error() != 0) platform::raise_system_error(staged.error(), output);
+  if (staged.error() != 0) platform::raise_os_error(staged.error(), output);
   py::object file = platform::runtime_file(staged.handle(), kWriteBuffer);
   plain::SystemError error = 0;
   try {
@@ -68,7 +67,7 @@ void write_output_copy(py::handle full_path, const std::function<void(py::handle
     close_after_failure(file);
     throw;
   }
-  if (error != 0) platform::raise_system_error(error, output);
+  if (error != 0) platform::raise_os_error(error, output);
 }
 
 }  // namespace docinfo

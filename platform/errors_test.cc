@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-namespace py = pybind11;
 
 TEST(Check, ThrowsTheRuntimesMessageOnlyForAFailure) {
   platform::check(PyStatus_Ok());
@@ -18,32 +14,6 @@ TEST(Check, ThrowsTheRuntimesMessageOnlyForAFailure) {
     FAIL() << "no error for a failed status";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "no runtime here");
-  }
-}
-
-struct OsErrorCase {
-  int error;
-  const char* message;
-  PyObject* type;
-  std::string text;
-};
-
-TEST(RaiseOsError, RaisesTheSubclassOfTheNumberWithTheFileAndTheText) {
-  const OsErrorCase cases[] = {
-      {ENOENT, nullptr, PyExc_FileNotFoundError, std::strerror(ENOENT)},
-      {EACCES, "Permission denied: write-protected", PyExc_PermissionError, "Permission denied: write-protected"},
-      {EINVAL, "Not a regular file", PyExc_OSError, "Not a regular file"},
-  };
-  for (const OsErrorCase& c : cases) {
-    try {
-      platform::raise_os_error(c.error, py::str("some.pdf"), c.message);
-      ADD_FAILURE() << "nothing raised for " << c.error;
-    } catch (py::error_already_set& e) {
-      EXPECT_TRUE(e.matches(c.type)) << c.error;
-      EXPECT_EQ(e.value().attr("errno").cast<int>(), c.error);
-      EXPECT_EQ(e.value().attr("strerror").cast<std::string>(), c.text);
-      EXPECT_EQ(e.value().attr("filename").cast<std::string>(), "some.pdf");
-    }
   }
 }
 

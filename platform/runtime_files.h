@@ -22,8 +22,13 @@ std::filesystem::path system_path(py::handle path);
 // handle and raises error_already_set.
 py::object runtime_file(intptr_t handle, int buffer);
 
-// Raises, as error_already_set, the OSError of the system error `error` for the file `filename`,
-// as the runtime itself raises it (its subclass for the error: PermissionError ...).
-[[noreturn]] void raise_system_error(plain::SystemError error, py::handle filename);
+// Raises, as error_already_set, the runtime's OSError for the file `filename`, of the subclass its
+// number gives (FileNotFoundError, PermissionError ...); the one way the tool raises one.
+// Without `message`, `error` is a system error as FileSystem returns it (errno on POSIX,
+// GetLastError()'s value on Windows) and the text is the system's, as the runtime itself raises
+// it (an interrupted call first runs the signal handlers, whose exception wins). With `message`,
+// the error is a refusal of the tool's own: `error` is the C error number (EACCES ...) and the
+// text `message`, the same on every system.
+[[noreturn]] void raise_os_error(long error, py::handle filename, const char* message = nullptr);
 
 }  // namespace platform

@@ -1,9 +1,8 @@
 // The system's files as the runtime sees them, on POSIX: bytes paths, descriptors, errno.
 #include "platform/runtime_files.h"
 
+#include <cerrno>
 #include <string>
-
-#include "platform/errors.h"
 
 namespace platform {
 
@@ -21,8 +20,15 @@ py::object runtime_file(intptr_t handle, int buffer) {
   }
 }
 
-void raise_system_error(plain::SystemError error, py::handle filename) {
-  raise_os_error(static_cast<int>(error), filename);
+void raise_os_error(long error, py::handle filename, const char* message) {
+  if (message == nullptr) {
+    errno = static_cast<int>(error);
+    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, filename.ptr());
+  } else {
+    py::object failure = py::reinterpret_borrow<py::object>(PyExc_OSError)(error, message, filename);
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(failure.ptr())), failure.ptr());
+  }
+  throw py::error_already_set();
 }
 
 }  // namespace platform

@@ -30,8 +30,13 @@ py::object runtime_file(intptr_t handle, int buffer) {
   return py::module_::import("io").attr("open")(descriptor, "wb", "buffering"_a = buffer);
 }
 
-void raise_system_error(plain::SystemError error, py::handle filename) {
-  PyErr_SetExcFromWindowsErrWithFilenameObject(PyExc_OSError, static_cast<int>(error), filename.ptr());
+void raise_os_error(long error, py::handle filename, const char* message) {
+  if (message == nullptr) {
+    PyErr_SetExcFromWindowsErrWithFilenameObject(PyExc_OSError, static_cast<int>(error), filename.ptr());
+  } else {
+    py::object failure = py::reinterpret_borrow<py::object>(PyExc_OSError)(error, message, filename);
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(failure.ptr())), failure.ptr());
+  }
   throw py::error_already_set();
 }
 
