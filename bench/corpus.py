@@ -2,13 +2,14 @@
 pinned source archives of pypdf and pikepdf (from PyPI) and of qpdf, pdfminer and pikepdf (the
 upstream tarballs of Debian's source packages). Each archive is checked against its SHA-256
 before it is opened; its PDF files are unpacked, flat, into build/bench/corpus/<archive>/. The
-archives are kept in the build's cache of pinned artefacts (PDF_DOCINFO_CACHE, else
-~/.cache/pdf-docinfo), so that a new clone fetches none again.
+archives are kept in the build's cache of pinned artefacts (PDF_DOCINFO_CACHE, else ~/.cache/
+and the tool's name), so that a new clone fetches none again.
 Many of qpdf's are damaged on purpose: the tool refuses some of them, as it should.
 
     build/dev/bin/python bench/corpus.py      # prints the corpus directory
 """
 import hashlib
+import json
 import os
 import subprocess
 import sys
@@ -18,7 +19,18 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 CORPUS = ROOT / "build" / "bench" / "corpus"
-DOWNLOADS = Path(os.environ.get("PDF_DOCINFO_CACHE") or Path.home() / ".cache" / "pdf-docinfo") / "corpus"
+
+
+def pinned_cache():
+    """The cache of pinned artefacts as cmake/pinned.cmake names it: the environment's
+    PDF_DOCINFO_CACHE, else ~/.cache/ followed by the tool's name (the build's facts)."""
+    if os.environ.get("PDF_DOCINFO_CACHE"):
+        return Path(os.environ["PDF_DOCINFO_CACHE"])
+    facts = json.loads((ROOT / "build" / "facts" / "facts.json").read_text(encoding="utf-8"))
+    return Path.home() / ".cache" / facts["name"]
+
+
+DOWNLOADS = pinned_cache() / "corpus"
 
 # (where from, what to ask for, the file that comes, its SHA-256)
 ARCHIVES = [

@@ -2,7 +2,8 @@
 # requirements/portable.txt, requirements/zig.txt), fetched once into a cache outside the build
 # tree, so that a clean build folder fetches nothing again, and checked against their hash every
 # time they are used; what is unpacked from them, against them.
-#   PDF_DOCINFO_CACHE   the cache (the environment's PDF_DOCINFO_CACHE, else ~/.cache/pdf-docinfo)
+#   PDF_DOCINFO_CACHE   the cache (the environment's PDF_DOCINFO_CACHE, else ~/.cache/ followed by
+#                       the name project() gives)
 
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/python.cmake)
@@ -11,7 +12,14 @@ set(PDF_DOCINFO_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 if(DEFINED ENV{PDF_DOCINFO_CACHE})
   set(default_cache "$ENV{PDF_DOCINFO_CACHE}")
 else()
-  set(default_cache "$ENV{HOME}/.cache/pdf-docinfo")
+  # Read where project() has named the project: in the top level's includes, in the toolchain
+  # file, or after. A try_compile project has its own name; the portable toolchain hands it
+  # this cache (cmake/zig.cmake).
+  if(NOT CMAKE_PROJECT_NAME)
+    message(FATAL_ERROR "cmake/pinned.cmake names its cache after the project: read it after "
+                        "project(), or outside a project with PDF_DOCINFO_CACHE in the environment")
+  endif()
+  set(default_cache "$ENV{HOME}/.cache/${CMAKE_PROJECT_NAME}")
 endif()
 set(PDF_DOCINFO_CACHE "${default_cache}" CACHE PATH "Where the pinned artefacts are kept between builds")
 

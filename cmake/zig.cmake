@@ -7,6 +7,9 @@
 set(PDF_DOCINFO_ARCH x86_64 CACHE STRING "Target architecture: x86_64 or aarch64")
 include(${CMAKE_CURRENT_LIST_DIR}/pinned.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
+# The checks that try_compile makes run this file again, in a project of their own name: they
+# are handed the cache that holds the compiler.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PDF_DOCINFO_CACHE)
 pdf_docinfo_zig_folder(zig_folder)
 set(zig_target ${PDF_DOCINFO_ARCH}-linux-gnu.${PDF_DOCINFO_GLIBC_FLOOR_${PDF_DOCINFO_ARCH}})
 

@@ -3,6 +3,7 @@ on each program and library of the fetched distribution passes on them as they a
 the build on one altered by a byte, on one that carries no signature, on one whose signer is not
 the pinned certificate, and on one whose chain ends outside Debian's certificate authorities."""
 
+import os
 import re
 import shutil
 import subprocess
@@ -25,7 +26,9 @@ def require_authenticode(file, required, tmp_path):
     script = tmp_path / "check.cmake"
     script.write_text(f"include({ROOT}/cmake/pinned.cmake)\n"
                       f"pdf_docinfo_require_authenticode({required} {file})\n")
-    return subprocess.run(["cmake", "-P", str(script)], capture_output=True, text=True, timeout=120)
+    # A script has no project to name the cache after: it is given one, which the check leaves empty.
+    env = {**os.environ, "PDF_DOCINFO_CACHE": str(tmp_path / "cache")}
+    return subprocess.run(["cmake", "-P", str(script)], capture_output=True, text=True, timeout=120, env=env)
 
 
 def altered(source, target):
