@@ -30,7 +30,8 @@ from xml.sax.saxutils import quoteattr
 UPGRADE_CODE = "{6E3F1C2A-5B7D-4E8F-9A1B-2C3D4E5F6071}"
 # Component GUIDs are name-based in this namespace.
 NAMESPACE = uuid.UUID("0b7c4a0e-6f0d-4d1e-9c55-1f7a6f0e2b41")
-# Per-user components keep their state in the user's registry hive.
+# Per-user components keep their state in the user's registry hive, under a key that, like the
+# upgrade code, never changes.
 REGISTRY_KEY = r"Software\pdf-docinfo"
 
 
@@ -72,11 +73,11 @@ def directory_xml(folder, relative, indent, components):
     return lines
 
 
-def shortcut(component, directory, name, description):
+def shortcut(component, directory, name, description, program):
     return f'''    <DirectoryRef Id="{directory}">
       <Component Id="{component}" Guid="{guid("shortcut/" + component)}">
         <Shortcut Id="{component}_lnk" Name="{name}" Description="{description}"
-                  Target="[INSTALLDIR]pdf-docinfo.exe" WorkingDirectory="INSTALLDIR"/>
+                  Target="[INSTALLDIR]{program}" WorkingDirectory="INSTALLDIR"/>
         <RegistryValue Root="HKCU" Key="{REGISTRY_KEY}\\Shortcuts" Name="{component}" Type="integer"
                        Value="1" KeyPath="yes"/>
       </Component>
@@ -119,15 +120,15 @@ def source(folder, facts):
     english = [s[:4] for s in shortcuts(facts)]
     refs = "\n".join(f'      <ComponentRef Id="{c}"/>' for c in components + [s[0] for s in english]
                      + ["InstallFolder"])
-    version, summary = facts["version"], comment(facts)[0]
+    name, version, summary = facts["name"], facts["version"], comment(facts)[0]
     return f'''<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="pdf-docinfo" Language="1033" Version="{version}" Manufacturer={quoteattr(facts["vendor"])}
+  <Product Id="*" Name="{name}" Language="1033" Version="{version}" Manufacturer={quoteattr(facts["vendor"])}
            UpgradeCode="{UPGRADE_CODE}">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"
-             Description="pdf-docinfo {version}"
+             Description="{name} {version}"
              Comments={quoteattr(summary)}/>
-    <MajorUpgrade DowngradeErrorMessage="A newer pdf-docinfo is installed already."/>
+    <MajorUpgrade DowngradeErrorMessage="A newer {name} is installed already."/>
     <Media Id="1" Cabinet="pdf_docinfo.cab" EmbedCab="yes"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Property Id="ARPNOREPAIR" Value="1"/>
@@ -135,7 +136,7 @@ def source(folder, facts):
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="LocalAppDataFolder">
         <Directory Id="UserProgramsFolder" Name="Programs">
-          <Directory Id="INSTALLDIR" Name="pdf-docinfo">
+          <Directory Id="INSTALLDIR" Name="{name}">
             <Component Id="InstallFolder" Guid="{guid("folder")}">
               <RemoveFolder Id="RemoveInstallFolder" On="uninstall"/>
               <RegistryValue Root="HKCU" Key="{REGISTRY_KEY}" Name="InstallFolder" Type="string"
@@ -149,8 +150,8 @@ def source(folder, facts):
       <Directory Id="DesktopFolder"/>
       <Directory Id="SendToFolder"/>
     </Directory>
-{chr(10).join(shortcut(*s) for s in english)}
-    <Feature Id="Tool" Title="pdf-docinfo" Level="1">
+{chr(10).join(shortcut(*s, name + ".exe") for s in english)}
+    <Feature Id="Tool" Title="{name}" Level="1">
 {refs}
     </Feature>
   </Product>
