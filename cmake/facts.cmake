@@ -5,7 +5,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/python.cmake)
 
-set(PDF_DOCINFO_VENDOR "pdf-docinfo maintainers")
+set(PDF_DOCINFO_VENDOR "${PROJECT_NAME} maintainers")
 set(PDF_DOCINFO_CONTACT "${PDF_DOCINFO_VENDOR} <maintainers@pdf-docinfo.invalid>")
 # The summary in Japanese, where a text is shown in both languages.
 set(PDF_DOCINFO_SUMMARY_JA "PDF ファイルの文書情報を表示または削除します")

@@ -17,9 +17,9 @@ set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
 
 # The desktop entry and the manual pages, with the summary, name and version filled in.
 set(PDF_DOCINFO_DOCUMENTS ${CMAKE_BINARY_DIR}/documents)
-set(PDF_DOCINFO_DESKTOP_ENTRY ${PDF_DOCINFO_DOCUMENTS}/pdf-docinfo.desktop)
-set(PDF_DOCINFO_MAN_PAGE ${PDF_DOCINFO_DOCUMENTS}/pdf-docinfo.1)
-set(PDF_DOCINFO_MAN_PAGE_JA ${PDF_DOCINFO_DOCUMENTS}/pdf-docinfo.ja.1)
+set(PDF_DOCINFO_DESKTOP_ENTRY ${PDF_DOCINFO_DOCUMENTS}/${PROJECT_NAME}.desktop)
+set(PDF_DOCINFO_MAN_PAGE ${PDF_DOCINFO_DOCUMENTS}/${PROJECT_NAME}.1)
+set(PDF_DOCINFO_MAN_PAGE_JA ${PDF_DOCINFO_DOCUMENTS}/${PROJECT_NAME}.ja.1)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/pdf-docinfo.desktop.in ${PDF_DOCINFO_DESKTOP_ENTRY} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/pdf-docinfo.1.in ${PDF_DOCINFO_MAN_PAGE} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/pdf-docinfo.ja.1.in ${PDF_DOCINFO_MAN_PAGE_JA} @ONLY)

@@ -2,12 +2,12 @@
 # prefix, and the tarball's name. Every file of every package bears one time (2026-01-01), the
 # packages' own time too, whenever they are made.
 set(ENV{SOURCE_DATE_EPOCH} 1767225600)
-set(build "${CPACK_PDF_DOCINFO_BUILD};pdf-docinfo")
+set(build "${CPACK_PDF_DOCINFO_BUILD};${CPACK_PACKAGE_NAME}")
 if(CPACK_GENERATOR STREQUAL "TXZ")
   set(CPACK_INSTALL_CMAKE_PROJECTS "${build};folder;/")
   set(CPACK_PACKAGING_INSTALL_PREFIX "")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_PACKAGE_FILE_NAME pdf-docinfo-${CPACK_PACKAGE_VERSION}-linux-${CPACK_PDF_DOCINFO_ARCH})
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-linux-${CPACK_PDF_DOCINFO_ARCH})
 elseif(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_INSTALL_CMAKE_PROJECTS "${build};system;/;${build};deb;/")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -20,9 +20,9 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
   file(GLOB licences RELATIVE ${CPACK_PDF_DOCINFO_BUILD}/packaging/portable/stage/licenses
        ${CPACK_PDF_DOCINFO_BUILD}/packaging/portable/stage/licenses/*)
   list(SORT licences)
-  list(TRANSFORM licences PREPEND "%license /usr/share/licenses/pdf-docinfo/")
-  set(CPACK_RPM_USER_FILELIST ${licences} "%doc /usr/share/doc/pdf-docinfo/changelog.gz"
-      "%lang(ja) /usr/share/man/ja/man1/pdf-docinfo.1.gz*")
+  list(TRANSFORM licences PREPEND "%license /usr/share/licenses/${CPACK_PACKAGE_NAME}/")
+  set(CPACK_RPM_USER_FILELIST ${licences} "%doc /usr/share/doc/${CPACK_PACKAGE_NAME}/changelog.gz"
+      "%lang(ja) /usr/share/man/ja/man1/${CPACK_PACKAGE_NAME}.1.gz*")
   # Installed where it is built for: no prefix to move it to.
   set(CPACK_PACKAGE_RELOCATABLE OFF)
 endif()
