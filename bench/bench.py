@@ -41,14 +41,17 @@ def medians(commands, runs, warmup=1):
     return [statistics.median(spent) for spent in times]
 
 
+def time_and_peak(command):
+    """One run of a shell command: its wall time in seconds and its peak resident memory in KiB."""
+    done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "sh", "-c", command + " >/dev/null"],
+                          check=True, capture_output=True, text=True)
+    seconds, kib = done.stderr.strip().splitlines()[-1].split()
+    return float(seconds), int(kib)
+
+
 def peak_kib(command):
     """Median peak resident memory of a shell command, in KiB, over three runs."""
-    peaks = []
-    for _ in range(3):
-        done = subprocess.run(["/usr/bin/time", "-f", "%M", "sh", "-c", command + " >/dev/null"],
-                              check=True, capture_output=True, text=True)
-        peaks.append(int(done.stderr.strip().splitlines()[-1]))
-    return statistics.median(peaks)
+    return statistics.median(time_and_peak(command)[1] for _ in range(3))
 
 
 def document(name, **kwargs):

@@ -119,14 +119,8 @@ def replica(path, letting_go, traced):
             "decoded_object_streams": decoded // 1024}
 
 
-def peak_and_time(command):
-    done = subprocess.run(["/usr/bin/time", "-f", "%e %M", "sh", "-c", command + " >/dev/null"],
-                          check=True, capture_output=True, text=True)
-    seconds, kib = done.stderr.strip().splitlines()[-1].split()
-    return float(seconds), int(kib)
-
-
 def report(path, tool, python):
+    import bench  # as in main(): the replica's isolated run does not find it
     with tempfile.TemporaryDirectory() as scratch:
         local = Path(scratch) / path.name
         os.symlink(path, local)
@@ -138,8 +132,8 @@ def report(path, tool, python):
 
         timed = run("--letting-go")
         traced = {False: run("--traced"), True: run("--traced", "--letting-go")}
-        qpdf_s, qpdf_kib = peak_and_time(f"qpdf --object-streams=preserve --compress-streams=n --decode-level=none "
-                                         f"{path} {Path(scratch) / 'qpdf.pdf'}")
+        qpdf_s, qpdf_kib = bench.time_and_peak(f"qpdf --object-streams=preserve --compress-streams=n "
+                                               f"--decode-level=none {path} {Path(scratch) / 'qpdf.pdf'}")
     print(f"\n### {path.name}: {path.stat().st_size // 1024:,} KiB\n")
     print("| stage | seconds | resident at its end (KiB) | peak so far (KiB) |")
     print("|---|---|---|---|")
