@@ -1,7 +1,7 @@
 // What a document declares it conforms to (PDF/A, PDF/UA, an electronic invoice), from the
 // properties its XMP packet states, and the XMP packet that lets its copy keep that claim while
 // holding nothing that describes the document. Plain C++: the packet is read in
-// declared_conformance.h.
+// docinfo/declared_conformance.h.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,8 @@
 
 namespace plain {
 
-// A simple property that an XMP packet states (see declared_conformance.h): its namespace, its
-// local name and its text.
+// A simple property that an XMP packet states (see docinfo/declared_conformance.h): its
+// namespace, its local name and its text.
 struct XmpProperty {
   std::string ns;
   std::string name;
