@@ -1,6 +1,6 @@
 """Writes the fuzz targets' seed corpora into fuzz/corpus/<target>/: a few small inputs each,
 made by hand to reach every branch a target has (the JPEG segments the clearing keeps and
-drops, JPEG 2000 boxes and comments, headers in place and after junk, a packet in each encoding, XFA forms with and without
+drops, JPEG 2000 boxes and comments, headers in place and after junk, streams' ends of line, a packet in each encoding, XFA forms with and without
 their XMP packet and generator). Run with any Python 3: python3 fuzz/make_corpus.py"""
 
 import struct
@@ -58,6 +58,11 @@ CORPORA = {
         "after-junk": b"\x00junk %PDF-1. %PDF-2.0\n",
         "damaged": b"zPDF-1.4\n",
         "catalog-version": b"/1.5",
+    },
+    "stream_data_fuzzer": {
+        "line-feed": b"4 0 obj\n<< /Length 3 >>\nstream\nabc\nendstream\nendobj\n",
+        "ends-of-line": b"<< /S (stream\r) >>stream  \r\nab\rstream\rx endstream",
+        "cut-off": b"<<>>stream \r",
     },
     "xmp_text_fuzzer": {
         "utf-8": PACKET.encode(),
