@@ -124,8 +124,9 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
     });
   });
   progress.now(Stage::kClearing);
-  // The input's bytes and objects are not needed beside the copy: their memory goes now.
-  pdfbridge::close(pdf);
+  // The input's objects are not needed beside the copy: their memory goes now. Its file stays
+  // open until the copy is written, for the copy's streams that read their bytes from it.
+  pdfbridge::release(pdf);
   // When the document information is also the page tree, a page or the catalog, emptying it
   // would empty that part of the document; the copy gets a dictionary of its own instead.
   if (pdfbridge::info_is_shared(pdf_output)) pdfbridge::detach_info(pdf_output);

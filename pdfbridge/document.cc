@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pdfbridge/file_span.h"
 #include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/split_streams.h"
 #include "plain/header.h"
@@ -94,8 +95,25 @@ std::string header_of(py::handle reader) {
 
 }  // namespace
 
+namespace {
+
+// Whether the reader reads from its file on disk, not from a copy in memory.
+bool reads_from_disk(const Reader& reader) {
+  return py::isinstance(reader.file(), py::module_::import("io").attr("BufferedReader"));
+}
+
+// What the copy's streams read their bytes from (file_span::origin_of): the reader's file, when
+// it reads from a file on disk as it stands; None for one read whole into memory, whose streams
+// hold their bytes already, or one that decrypts them.
+py::object span_origin(const Reader& reader) {
+  if (!reads_from_disk(reader) || reader.object().attr("is_encrypted").cast<bool>()) return py::none();
+  return file_span::origin_of(reader.file());
+}
+
+}  // namespace
+
 Writer clone_writer(const Reader& reader, const Copying& copying) {
-  Writer copy(pypdf_private::writer_letting_go(reader.object()));
+  Writer copy(pypdf_private::writer_letting_go(reader.object(), span_origin(reader)));
   if (copying) copying(copy);
   pypdf_private::clone_into(copy.object(), reader.object());
   copy.object().attr("pdf_header") = py::bytes(header_of(reader.object()));
@@ -108,8 +126,13 @@ void write(const Writer& writer, py::handle file) {
 }
 
 void close(const Reader& reader) {
-  reader.object().attr("close")();
+  release(reader);
   reader.file().attr("close")();
+}
+
+void release(const Reader& reader) {
+  reader.object().attr("close")();
+  if (!reads_from_disk(reader)) reader.file().attr("close")();
 }
 
 void close(const Writer& writer) {

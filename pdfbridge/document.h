@@ -85,7 +85,11 @@ using Copying = std::function<void(const Writer&)>;
 // Returns a writer holding a copy of the whole document of `reader`, each object of the
 // document once however many paths reach it (see rejoin_split_streams), calling `copying` (when
 // given) before it copies. The reader's objects, but its streams, are let go of as they are
-// copied (a later request reads them again), and the copy does not need the reader afterwards.
+// copied (a later request reads them again). When the reader reads from its file on disk and
+// decrypts nothing, each stream of 4 KiB or more keeps, in place of its bytes, where they stand
+// in the file (file_span), and reads them from there when they are written or read: memory then
+// does not grow with the bytes of streams, and the reader's file must stay open until the copy
+// is written (release(), not close()). Otherwise the copy does not need the reader afterwards.
 // Its header is the input's "%PDF-x.y" whatever precedes it in the file (readers look for it
 // in the first 1,024 bytes), or "%PDF-1.7" when none stands there (a damaged header such as
 // "zPDF-1.7"), so that the copy always starts with a header.
@@ -97,6 +101,11 @@ void write(const Writer& writer, py::handle file);
 // Releases a reader's memory and closes its file; the result is ignored. It cannot be read
 // from afterwards.
 void close(const Reader& reader);
+
+// Releases a reader's memory, the file's copy in memory with it, but leaves a file on disk open
+// for the streams of a copy that read their bytes from it: the Reader's end, or close(), closes
+// that. The result is ignored.
+void release(const Reader& reader);
 
 // Releases a writer's memory; the result is ignored.
 void close(const Writer& writer);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pdfbridge/file_span.h"
+#include "pdfbridge/pypdf_private.h"
 #include "testing/support.h"
 
 namespace {
@@ -45,6 +47,22 @@ TEST_F(Document, ClosingAReaderClosesItsFile) {
   EXPECT_TRUE(reader.file().attr("closed").cast<bool>());
 }
 
+// Releasing a reader lets the file's copy in memory go, but leaves a file on disk open for the
+// copy's streams that read from it, until the Reader ends.
+TEST_F(Document, ReleasingAReaderKeepsOnlyAFileOnDiskOpen) {
+  const py::str path = py_path(dir_.write("in.pdf", Pdf().bytes()));
+  for (const size_t read_whole_up_to : {pdfbridge::kReadWholeUpTo, size_t{0}}) {
+    py::object file;
+    {
+      const pdfbridge::Reader reader = pdfbridge::read_document(path, read_whole_up_to);
+      file = py::reinterpret_borrow<py::object>(reader.file());
+      pdfbridge::release(reader);
+      EXPECT_EQ(file.attr("closed").cast<bool>(), read_whole_up_to > 0);
+    }
+    EXPECT_TRUE(file.attr("closed").cast<bool>());
+  }
+}
+
 TEST_F(Document, AReaderThatEndsClosesItsFile) {
   py::object file;
   {
@@ -78,14 +96,20 @@ Pdf one_page(const std::string& page_extra = "", const std::vector<std::string>&
 }
 
 // A document whose objects are read from its open file is copied as one read whole from memory,
-// also where pypdf must search the file for objects its table places wrongly.
+// also where pypdf must search the file for objects its table places wrongly, and with its
+// large streams' bytes read from the file as the copy is written, after the reader let go.
 class ReadEitherWay : public testing::TestWithParam<bool> {
  protected:
   testing_support::ScratchDir dir_;
 };
 
 TEST_P(ReadEitherWay, GivesTheSameCopy) {
-  Pdf pdf = one_page();
+  // An image large enough that, read from the file, its bytes stay there until written.
+  std::string pixels;
+  for (int i = 0; i < 6000; ++i) pixels.push_back(static_cast<char>(i % 251));
+  Pdf pdf = one_page(" /Resources << /XObject << /Im0 6 0 R >> >>",
+                     {"<< /Type /XObject /Subtype /Image /Width 100 /Height 60 /ColorSpace /DeviceGray "
+                      "/BitsPerComponent 8 /Length 6000 >>\nstream\n" + pixels + "\nendstream"});
   pdf.trailer_extra = " /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]";
   std::string bytes = pdf.bytes();
   if (GetParam()) {
@@ -99,8 +123,14 @@ TEST_P(ReadEitherWay, GivesTheSameCopy) {
   }
   const py::str path = py_path(dir_.write("in.pdf", bytes));
   const std::string from_memory = written(pdfbridge::clone_writer(pdfbridge::read_document(path)));
-  const std::string from_file = written(pdfbridge::clone_writer(pdfbridge::read_document(path, 0)));
+  const pdfbridge::Reader reader = pdfbridge::read_document(path, 0);
+  const pdfbridge::Writer copy = pdfbridge::clone_writer(reader);
+  pdfbridge::release(reader);
+  py::object image = copy.object().attr("pages")[py::int_(0)]["/Resources"]["/XObject"]["/Im0"].attr("get_object")();
+  EXPECT_TRUE(pdfbridge::file_span::is_span(pdfbridge::pypdf_private::stored_data(image)));
+  const std::string from_file = written(copy);
   EXPECT_NE(from_file.find("BT (page) Tj ET"), std::string::npos);
+  EXPECT_NE(from_file.find(pixels), std::string::npos);
   EXPECT_EQ(from_file, from_memory);
 }
 

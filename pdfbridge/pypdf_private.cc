@@ -1,5 +1,7 @@
 #include "pdfbridge/pypdf_private.h"
 
+#include "pdfbridge/file_span.h"
+
 namespace pdfbridge::pypdf_private {
 
 namespace {
@@ -7,8 +9,47 @@ namespace {
 // The key under which pypdf's table of what a writer took from a reader keeps the reader.
 constexpr const char* kReaderKey = "PreventGC";
 
+// The attribute of such a table that holds the origin its streams' spans read from
+// (file_span::origin_of), or None when the streams keep their bytes.
+constexpr const char* kOriginSlot = "origin";
+
+// Streams of fewer bytes keep them: a span would save little and cost a search of the file.
+constexpr Py_ssize_t kSpannedFrom = 4096;
+
+// The attribute's name, made once for loops over many streams: it lives as long as the process
+// (the interpreter is started once and never restarted).
+PyObject* stream_data_name() {
+  static PyObject* const name = PyUnicode_InternFromString("_data");
+  return name;
+}
+
+// Gives the reader's stream `stream`, number `number` and generation `generation`, a span of
+// the file in place of its bytes, when they are many and stand in the file as they are.
+void span_in_place(py::handle origin, py::handle reader, py::handle stream, py::handle number,
+                   py::handle generation) {
+  auto data = py::reinterpret_steal<py::object>(PyObject_GetAttr(stream.ptr(), stream_data_name()));
+  if (!data) throw py::error_already_set();
+  if (!PyBytes_CheckExact(data.ptr()) || PyBytes_GET_SIZE(data.ptr()) < kSpannedFrom) return;
+  // The reader's table of where each object begins: {generation: {number: offset}}.
+  const py::object table = reader.attr("xref");
+  PyObject* offsets = PyDict_Check(table.ptr()) ? PyDict_GetItemWithError(table.ptr(), generation.ptr()) : nullptr;
+  if (PyErr_Occurred()) throw py::error_already_set();
+  if (offsets == nullptr || !PyDict_Check(offsets)) return;
+  PyObject* offset = PyDict_GetItemWithError(offsets, number.ptr());
+  if (PyErr_Occurred()) throw py::error_already_set();
+  if (offset == nullptr || !PyLong_Check(offset)) return;
+  const long long at = PyLong_AsLongLong(offset);
+  if (at == -1 && PyErr_Occurred()) throw py::error_already_set();
+  py::object span = file_span::locate(origin, at, data);
+  if (!span.is_none() && PyObject_SetAttr(stream.ptr(), stream_data_name(), span.ptr()) != 0) {
+    throw py::error_already_set();
+  }
+}
+
 // Enters `key` → `value` in the table `self` (a dict); when `key` is an object's (number,
-// generation), drops that object from the table's reader's cache unless it is a stream.
+// generation), drops that object from the table's reader's cache unless it is a stream, which
+// gets its span when the table has an origin. The copy, which pypdf fills after this, then
+// shares the span.
 void enter_letting_go(py::handle self, py::handle key, py::handle value) {
   if (PyDict_SetItem(self.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
   if (!PyTuple_CheckExact(key.ptr()) || PyTuple_GET_SIZE(key.ptr()) != 2) return;
@@ -27,14 +68,21 @@ void enter_letting_go(py::handle self, py::handle key, py::handle value) {
       py::object(py::module_::import("pypdf.generic").attr("StreamObject")).release();
   const int stream = PyObject_IsInstance(object.ptr(), stream_type.ptr());
   if (stream < 0) throw py::error_already_set();
-  if (stream == 0 && PyDict_DelItem(cache.ptr(), cached.ptr()) != 0) throw py::error_already_set();
+  if (stream == 0) {
+    if (PyDict_DelItem(cache.ptr(), cached.ptr()) != 0) throw py::error_already_set();
+    return;
+  }
+  py::object origin = self.attr(kOriginSlot);
+  if (!origin.is_none()) {
+    span_in_place(origin, reader, object, PyTuple_GET_ITEM(key.ptr(), 0), PyTuple_GET_ITEM(key.ptr(), 1));
+  }
 }
 
 // The class of such tables: a dict whose entries are made by enter_letting_go. Made once.
 py::handle letting_go_table() {
   static py::handle table = [] {
     py::dict body;
-    body["__slots__"] = py::tuple();
+    body["__slots__"] = py::make_tuple(kOriginSlot);
     const py::handle dict_type(reinterpret_cast<PyObject*>(&PyDict_Type));
     py::object made = py::module_::import("builtins").attr("type")("LettingGoTable", py::make_tuple(dict_type), body);
     made.attr("__setitem__") = py::cpp_function(enter_letting_go, py::name("__setitem__"), py::is_method(made));
@@ -45,9 +93,10 @@ py::handle letting_go_table() {
 
 }  // namespace
 
-py::object writer_letting_go(py::handle reader) {
+py::object writer_letting_go(py::handle reader, py::handle origin) {
   py::object writer = py::module_::import("pypdf").attr("PdfWriter")();
   py::object table = letting_go_table()();
+  table.attr(kOriginSlot) = origin;
   if (PyDict_SetItemString(table.ptr(), kReaderKey, reader.ptr()) != 0) throw py::error_already_set();
   writer.attr("_id_translated")[py::module_::import("builtins").attr("id")(reader)] = table;
   return writer;
@@ -130,22 +179,21 @@ py::object encrypted(py::handle handler, py::handle object, long number) {
   return handler.attr("encrypt_object")(object, number, 0);
 }
 
-
-namespace {
-
-// The attribute's name, made once for loops over many streams: it lives as long as the process
-// (the interpreter is started once and never restarted).
-PyObject* stream_data_name() {
-  static PyObject* const name = PyUnicode_InternFromString("_data");
-  return name;
-}
-
-}  // namespace
-
-py::object stream_data(py::handle stream) {
+py::object stored_data(py::handle stream) {
   auto data = py::reinterpret_steal<py::object>(PyObject_GetAttr(stream.ptr(), stream_data_name()));
   if (!data) throw py::error_already_set();
   return data;
+}
+
+py::object stream_data(py::handle stream) {
+  py::object data = stored_data(stream);
+  if (file_span::is_span(data)) return file_span::read(data);
+  return data;
+}
+
+void hold_stream_data(py::handle stream) {
+  py::object data = stored_data(stream);
+  if (file_span::is_span(data)) set_stream_data(stream, file_span::read(data));
 }
 
 void set_stream_data(py::handle stream, py::handle data) {

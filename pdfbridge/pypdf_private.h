@@ -17,9 +17,12 @@ namespace py = pybind11;
 // it: its table of what it took from the reader (PdfWriter._id_translated) drops each object
 // from the reader's cache (resolved_objects) as it is entered, so that the reader's objects and
 // their copies are not all in memory at once. Streams stay cached: their copies share their very
-// bytes, which joins again the streams that pypdf copies once per path. An object that pypdf
-// asks for again is read again from the file.
-py::object writer_letting_go(py::handle reader);
+// data, which joins again the streams that pypdf copies once per path. With an `origin`
+// (file_span::origin_of the reader's file, which must be the file as it stands, not decrypted),
+// each stream of at least 4 KiB whose bytes stand so in the file has them replaced by its span
+// as it is entered, so that neither the reader nor the copy holds them; None keeps every
+// stream's bytes. An object that pypdf asks for again is read again from the file.
+py::object writer_letting_go(py::handle reader, py::handle origin);
 
 // Copies `reader`'s document into `writer` (one that writer_letting_go made for it) as
 // PdfWriter(clone_from=reader) copies it: clone_document_from_reader, then the file
@@ -72,8 +75,19 @@ bool empty_user_password(py::handle reader);
 // `handler` encrypts it for writing; `object` itself is not changed.
 py::object encrypted(py::handle handler, py::handle object, long number);
 
-// StreamObject._data: the stream's data as the file holds it (encoded), usually bytes.
+// StreamObject._data: the stream's data as the file holds it (encoded), as bytes (read from the
+// file when the stream has a span of it, see writer_letting_go), or whatever else pypdf put
+// there.
 py::object stream_data(py::handle stream);
+
+// StreamObject._data as it is stored: bytes, or a span of the file (file_span), which streams
+// that pypdf copied from one stream share.
+py::object stored_data(py::handle stream);
+
+// Gives a stream that has a span of the file its bytes again, for code that reads
+// StreamObject._data itself (pypdf's get_data and filters); a stream holding bytes stays as it
+// is.
+void hold_stream_data(py::handle stream);
 
 // Replaces the stream's encoded data (StreamObject._data) without decoding or encoding it; the
 // caller keeps /Length and /Filter right.

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pdfbridge/file_span.h"
 #include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/view.h"
 #include "pdfbridge/walk.h"
@@ -27,14 +28,14 @@ std::unordered_map<long, long> aliases(const Objects& objects) {
   return aliased;
 }
 
-// The data of one or more of the writer's streams (a bytes object, held by the streams as long
-// as they stay in the writer) and their numbers.
+// The data of one or more of the writer's streams (a bytes object or a span of the file, held by
+// the streams as long as they stay in the writer) and their numbers.
 struct SharedData {
   Value data;
   std::vector<long> numbers;
 };
 
-// The writer's streams, by the bytes object that holds each one's data; leaves out the places
+// The writer's streams, by the object that holds each one's data; leaves out the places
 // `aliased` maps to another.
 std::unordered_map<const void*, SharedData> streams_by_data(const Objects& objects,
                                                           const std::unordered_map<long, long>& aliased) {
@@ -42,8 +43,8 @@ std::unordered_map<const void*, SharedData> streams_by_data(const Objects& objec
   for (long number = 1; number <= objects.count(); ++number) {
     const Value object = objects.at(number);
     if (!objects.types().is_stream(object) || aliased.count(number) != 0) continue;
-    const Value data(pypdf_private::stream_data(object.handle()));
-    if (!data.is_bytes()) continue;
+    const Value data(pypdf_private::stored_data(object.handle()));
+    if (!data.is_bytes() && !file_span::is_span(data.handle())) continue;
     SharedData& shared = streams[data.identity()];
     shared.data = data;
     shared.numbers.push_back(number);
@@ -109,7 +110,7 @@ size_t rejoin_split_streams(Writer& copy) {
   for (const auto& [identity, shared] : streams_by_data(objects, replaced)) {
     const std::vector<long>& numbers = shared.numbers;
     if (numbers.size() < 2) continue;
-    if (shared.data.bytes().size() >= 2) {
+    if (py::len(shared.data.handle()) >= 2) {
       for (size_t i = 1; i < numbers.size(); ++i) replaced[numbers[i]] = numbers.front();
     } else {
       join_equal(objects, numbers, replaced);

@@ -16,7 +16,8 @@ namespace py = pybind11;
 // how many surplus objects went. pypdf 7.3.1 clones a stream anew each time an array refers to it
 // (a content stream that two pages' /Contents arrays share, an ICC profile in a colour space
 // array and an output intent, a function in a separation colour space), and each of those
-// clones keeps the very bytes object of the stream it was read from; that is how they are known.
+// clones keeps the very data of the stream it was read from (its bytes object, or its span of the
+// file); that is how they are known.
 // It also puts one clone in two places of its list when an array names a stream inside a stream
 // it duplicates (an indexed colour space's palette in an image that an array names), and that
 // clone's own reference names the second place. The first place stays, and every reference to

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdfbridge/document.h"
+#include "pdfbridge/file_span.h"
 #include "pdfbridge/pypdf_private.h"
 #include "testing/support.h"
 
@@ -43,6 +44,17 @@ std::vector<std::string> page_contents(py::handle reader) {
   return contents;
 }
 
+// Whether the writer has a stream of 4 KiB or more whose bytes are left in the file.
+bool large_streams_in_the_file(const pdfbridge::Writer& writer) {
+  py::object stream_type = py::module_::import("pypdf.generic").attr("StreamObject");
+  for (py::handle object : pdfbridge::pypdf_private::writer_objects(writer.object())) {
+    if (!py::isinstance(object, stream_type)) continue;
+    const py::object data = pdfbridge::pypdf_private::stored_data(object);
+    if (py::len(data) >= 4096) return pdfbridge::file_span::is_span(data);
+  }
+  return false;
+}
+
 TEST_F(SplitStreams, EachStreamOfTheDocumentIsOneObjectOfTheCopy) {
   const std::string icc = "/ColorSpace << /CS0 [/ICCBased 4 0 R] >>";
   const std::string profile = stream("/N 1", "ICC-PROFILE-BYTES");
@@ -51,7 +63,12 @@ TEST_F(SplitStreams, EachStreamOfTheDocumentIsOneObjectOfTheCopy) {
     std::string catalog_extra;
     std::vector<std::string> objects;  // from 4 on; pages 5 and 6
     size_t streams;
+    // Read from the file, its large streams' bytes left there (file_span): known by their span.
+    bool from_file = false;
   };
+  // Content large enough to stay in the file.
+  std::string large;
+  while (large.size() < 5000) large += "0 0 m 5 5 l S\n";
   const Case cases[] = {
       {"content stream in both pages' arrays", "",
        {stream("", "0 0 m 5 5 l S"), page("[4 0 R]"), page("[4 0 R]")}, 1},
@@ -63,6 +80,10 @@ TEST_F(SplitStreams, EachStreamOfTheDocumentIsOneObjectOfTheCopy) {
       {"empty stream in both pages' arrays", "", {stream("", ""), page("[4 0 R]"), page("[4 0 R]")}, 1},
       {"empty streams that differ", "",
        {stream("", ""), page("[4 0 R]"), page("[7 0 R]"), stream("/Extra 1", "")}, 2},
+      {"large content stream in both pages' arrays", "", {stream("", large), page("[4 0 R]"), page("[4 0 R]")}, 1,
+       true},
+      {"equal large streams the document holds twice", "",
+       {stream("", large), page("[4 0 R]"), page("[7 0 R]"), stream("", large)}, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,8 +92,10 @@ TEST_F(SplitStreams, EachStreamOfTheDocumentIsOneObjectOfTheCopy) {
     pdf.pages = "/Kids [5 0 R 6 0 R] /Count 2";
     pdf.objects = c.objects;
     py::str path = write(pdf);
-    pdfbridge::Writer writer = testing_support::cloned(path);
+    const pdfbridge::Reader reader = pdfbridge::read_document(path, c.from_file ? 0 : pdfbridge::kReadWholeUpTo);
+    pdfbridge::Writer writer = pdfbridge::clone_writer(reader);
     EXPECT_EQ(streams_in(writer), c.streams);
+    EXPECT_EQ(large_streams_in_the_file(writer), c.from_file);
     // Nothing is left split, and every reference of the copy still leads to its stream.
     EXPECT_EQ(pdfbridge::rejoin_split_streams(writer), 0U);
     py::object pypdf = py::module_::import("pypdf");

@@ -36,6 +36,7 @@ void rewrite_xfa_stream(const Objects& objects, Value xfa, const XfaRewrite& rew
   const py::handle stream = xfa.handle();
   py::object xml;
   try {
+    pypdf_private::hold_stream_data(stream);
     xml = stream.attr("get_data")();
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;

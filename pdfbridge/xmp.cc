@@ -11,6 +11,7 @@ py::object catalog_xmp(const Writer& copy) {
   metadata = metadata.attr("get_object")();
   if (!py::isinstance(metadata, py::module_::import("pypdf.generic").attr("StreamObject"))) return py::none();
   try {
+    pypdf_private::hold_stream_data(metadata);
     return metadata.attr("get_data")();
   } catch (py::error_already_set& e) {
     // Data that cannot be decoded (an unknown filter, damaged compression) declares nothing.

@@ -13,7 +13,7 @@ import pytest
 from PIL import Image, ImageCms
 from pypdf import PdfReader
 
-from judges import FIXTURES, qpdf_check, rendered, residues
+from judges import FIXTURES, plain, qpdf_check, rendered, residues
 from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
 
 
@@ -551,3 +551,43 @@ def test_jpeg2000_images_lose_comments_and_metadata_boxes_and_keep_their_pixels(
         # The signature, file type and header boxes stay byte for byte.
         assert stored.startswith(image[:image.index(b"jp2c") - 4])
 
+
+
+def test_document_too_large_to_read_whole_is_cleared_as_a_small_one(target, tmp_path):
+    """Beyond 16 MiB the tool reads a document from its file, and a large stream's bytes stay
+    there until the copy is written: what the clearing reads or rewrites of such streams (the
+    catalog's XMP, an XFA stream, a JPEG image) is read from the file, and the rest is written
+    byte for byte."""
+    padding = b"<!--" + b"." * 6000 + b"-->"
+    xfa = XFA_XML.replace(b"<template ", padding + b"<template ")
+    described, plain_jpeg = jpeg("RGB")
+    described = described[:2] + segment(0xFE, b"JPEG-COMMENT" + b"." * 6000) + described[2:]
+    pixels = bytes(range(256)) * (4096 * 17)
+    document = pdf_bytes(
+        catalog_extra="/Metadata 4 0 R /AcroForm << /Fields [6 0 R] /XFA 5 0 R >>",
+        objects=[
+            xmp(b"CATALOG-XMP" + padding),                                                    # 4
+            stream("", xfa),                                                                  # 5
+            b"<< /FT /Tx /T (amount) /V (42) /Rect [0 0 100 20] >>",                          # 6
+            stream("/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB "
+                   "/BitsPerComponent 8 /Filter /DCTDecode", described),                      # 7
+            stream("/Type /XObject /Subtype /Image /Width 4096 /Height 4352 /ColorSpace /DeviceGray "
+                   "/BitsPerComponent 8", pixels),                                            # 8
+        ],
+        pages=1, resources_extra="/XObject << /Im1 7 0 R /Im2 8 0 R >>", draws=DRAW_IMAGE)
+    assert len(document) > 16 << 20
+    (tmp_path / "in.pdf").write_bytes(document)
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+
+    copy = plain(tmp_path / "in_output.pdf")
+    for gone in (b"CATALOG-XMP", b"Form Designer Name", b"FORM-GENERATOR", b"CAMERA-MODEL",
+                 b"PHOTOGRAPHER-NAME", b"JPEG-COMMENT"):
+        assert gone not in copy, gone
+    assert qpdf_check(tmp_path / "in_output.pdf") == 0
+    reader = PdfReader(tmp_path / "in_output.pdf")
+    images = reader.pages[0]["/Resources"]["/XObject"]
+    assert images["/Im1"].get_object()._data == plain_jpeg
+    assert images["/Im2"].get_object()._data == pixels
+    assert reader.trailer["/Root"]["/AcroForm"]["/XFA"].get_object().get_data() == \
+        xfa.replace(XFA_PACKETS["xmpmeta"], b"").replace(XFA_GENERATOR, b"")
