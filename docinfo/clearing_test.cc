@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,47 @@ TEST(Clear, UnreadableInputFailsBeforeTheEntriesAreEmptiedAndWritesNothing) {
   EXPECT_THROW(docinfo::clear(py_path(input), events), py::error_already_set);
   EXPECT_EQ(events.seen, std::vector<std::string>{"reading"});
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "broken_output.pdf"));
+}
+
+// Changes the document once the clearing has copied it: what a program writing to the same file
+// meanwhile does.
+class ChangedWhileCleared : public docinfo::ClearingProgress {
+ public:
+  explicit ChangedWhileCleared(std::filesystem::path input) : input_(std::move(input)) {}
+  void now(docinfo::Stage stage, HowFar /*how_far*/) override {
+    if (stage == docinfo::Stage::kClearing) std::ofstream(input_, std::ios::binary | std::ios::app) << "\n% more";
+  }
+  void entries_emptied() override {}
+
+ private:
+  std::filesystem::path input_;
+};
+
+// A document too large to be read whole leaves its large streams' bytes in the file until the
+// copy is written: if the file changes before then, the clearing fails and writes nothing, and
+// an earlier copy stays.
+TEST(Clear, ADocumentThatChangesBeforeItsCopyIsWrittenFailsAndWritesNothing) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.pages = "/Kids [4 0 R] /Count 1";
+  const std::string pixels(size_t{17} << 20, '\x80');
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Resources << /XObject << /Im0 5 0 R >> >> >>",
+                 "<< /Type /XObject /Subtype /Image /Width 4352 /Height 4096 /ColorSpace /DeviceGray "
+                 "/BitsPerComponent 8 /Length " + std::to_string(pixels.size()) + " >>\nstream\n" + pixels +
+                     "\nendstream"};
+  const auto input = dir.write("large.pdf", pdf.bytes());
+  const auto earlier = dir.write("large_output.pdf", "an earlier copy");
+  ChangedWhileCleared progress(input);
+  try {
+    docinfo::clear(py_path(input), progress);
+    FAIL() << "no error for a document that changed";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(PyExc_OSError)) << e.what();
+  }
+  EXPECT_EQ(read_file(earlier), "an earlier copy");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 2U);
 }
 
 TEST(Clear, SignaturesAreCountedForTheCaller) {

@@ -52,7 +52,8 @@ void load();
 
 // Returns a reader of the PDF file at `path` (a path text) that reads from the open file only
 // what it is asked for: listing a large document costs little, and reading every object
-// (cloning) holds each stream's bytes once, never the whole file beside them. The file stays
+// (cloning) holds each stream's bytes at most once, never the whole file beside them (a large
+// stream's not at all: clone_writer leaves them in the file). The file stays
 // open until the reader is closed or ends; when opening fails it is closed before the error
 // propagates. An encrypted document is opened with the empty user password; one that needs
 // another fails when its objects are read. A stream whose declared length is at most the file's
@@ -63,7 +64,8 @@ Reader open_reader(py::handle path);
 // Files up to this size are read whole before their objects are: pypdf parses from memory
 // faster (about a twentieth of the clearing of 4,000 small pages), and the copy in memory costs
 // less than the runtime itself. A larger file is read as open_reader() reads it, so a stream's
-// bytes are held once, not once in the file's copy and again in the stream.
+// bytes are held at most once, not once in the file's copy and again in the stream, and the
+// copy leaves its large streams' bytes in the file (clone_writer).
 constexpr size_t kReadWholeUpTo = size_t{16} << 20;
 
 // Returns a reader of the PDF file at `path` for reading every object (cloning): from memory
