@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -19,13 +18,12 @@ constexpr size_t kFirstWindow = 4096;
 constexpr size_t kWholeWindow = size_t{64} << 10;
 // How many keywords in that window are tried.
 constexpr size_t kCandidates = 8;
-// The bytes compared at a time when a span is checked against the data it stands for: a few
-// first, which is where a wrong start shows, then more.
-constexpr size_t kFirstCompare = 4096;
+// The bytes compared at a time, past those of the window, when a span is checked against the
+// data it stands for.
 constexpr size_t kCompareChunk = size_t{1} << 20;
 
-// A span: where in the origin's file (a tuple of the file and what the system said of it) a
-// stream's data stands.
+// A span: where in the origin's file (a tuple of the file, its descriptor and what the system
+// said of it) a stream's data stands.
 struct Span {
   PyObject_HEAD
   PyObject* origin;
@@ -33,26 +31,60 @@ struct Span {
   Py_ssize_t length;
 };
 
-// What the system says of the open file now: size, modification time, identity.
-py::object stamp_of(py::handle file) {
-  py::object status = py::module_::import("os").attr("fstat")(file.attr("fileno")());
-  return py::make_tuple(status.attr("st_size"), status.attr("st_mtime_ns"), status.attr("st_ino"),
-                        status.attr("st_dev"));
+// A name, made once: it lives as long as the process (the interpreter is started once and never
+// restarted).
+PyObject* interned(const char* text) {
+  PyObject* name = PyUnicode_InternFromString(text);
+  if (name == nullptr) throw py::error_already_set();
+  return name;
 }
+
+// Calls the method `name` of `object` with `arguments`.
+template <typename... Arguments>
+py::object call(py::handle object, PyObject* name, Arguments... arguments) {
+  auto result = py::reinterpret_steal<py::object>(PyObject_CallMethodObjArgs(object.ptr(), name, arguments..., nullptr));
+  if (!result) throw py::error_already_set();
+  return result;
+}
+
+// What the system says of the open file `descriptor` now: size, modification time, identity.
+py::object stamp_of(py::handle descriptor) {
+  static const py::handle fstat = py::object(py::module_::import("os").attr("fstat")).release();
+  static PyObject* const size = interned("st_size");
+  static PyObject* const modified = interned("st_mtime_ns");
+  static PyObject* const identity = interned("st_ino");
+  static PyObject* const device = interned("st_dev");
+  const py::object status = fstat(descriptor);
+  py::tuple stamp(4);
+  PyObject* const fields[] = {size, modified, identity, device};
+  for (size_t i = 0; i < 4; ++i) {
+    PyObject* field = PyObject_GetAttr(status.ptr(), fields[i]);
+    if (field == nullptr) throw py::error_already_set();
+    PyTuple_SET_ITEM(stamp.ptr(), static_cast<Py_ssize_t>(i), field);
+  }
+  return stamp;
+}
+
+// The origin's parts: (file, descriptor, stamp).
+py::handle file_of(py::handle origin) { return PyTuple_GET_ITEM(origin.ptr(), 0); }
+py::handle descriptor_of(py::handle origin) { return PyTuple_GET_ITEM(origin.ptr(), 1); }
+py::handle stamp_in(py::handle origin) { return PyTuple_GET_ITEM(origin.ptr(), 2); }
 
 // Reads up to `length` bytes at `offset` of `file` into `buffer`, fewer only where the file ends;
 // returns how many. Leaves the file where it was, also when reading fails.
 size_t read_at(py::handle file, long long offset, char* buffer, size_t length) {
-  const py::object position = file.attr("tell")();
+  static PyObject* const tell = interned("tell");
+  static PyObject* const seek = interned("seek");
+  static PyObject* const readinto = interned("readinto");
+  const py::object position = call(file, tell);
   size_t got = 0;
   try {
-    file.attr("seek")(offset);
+    call(file, seek, py::int_(offset).ptr());
     while (got < length) {
       auto view = py::reinterpret_steal<py::object>(
           PyMemoryView_FromMemory(buffer + got, static_cast<Py_ssize_t>(length - got), PyBUF_WRITE));
       if (!view) throw py::error_already_set();
-      const py::object read = file.attr("readinto")(view);
-      view.attr("release")();
+      const py::object read = call(file, readinto, view.ptr());
       if (!PyLong_Check(read.ptr())) {
         PyErr_SetString(PyExc_OSError, "the document's file gave no bytes where it was read");
         throw py::error_already_set();
@@ -65,12 +97,12 @@ size_t read_at(py::handle file, long long offset, char* buffer, size_t length) {
   } catch (py::error_already_set&) {
     const py::error_scope pending;
     try {
-      file.attr("seek")(position);
+      call(file, seek, position.ptr());
     } catch (py::error_already_set&) {
     }
     throw;
   }
-  file.attr("seek")(position);
+  call(file, seek, position.ptr());
   return got;
 }
 
@@ -78,13 +110,12 @@ size_t read_at(py::handle file, long long offset, char* buffer, size_t length) {
 // no longer as it was, or ends first.
 void read_checked(const Span* span, char* buffer) {
   const py::handle origin(span->origin);
-  const py::handle file = PyTuple_GET_ITEM(origin.ptr(), 0);
-  if (!stamp_of(file).equal(py::handle(PyTuple_GET_ITEM(origin.ptr(), 1)))) {
+  if (!stamp_of(descriptor_of(origin)).equal(stamp_in(origin))) {
     PyErr_SetString(PyExc_OSError, "the document changed while its copy was being made");
     throw py::error_already_set();
   }
   const auto length = static_cast<size_t>(span->length);
-  if (read_at(file, span->offset, buffer, length) != length) {
+  if (read_at(file_of(origin), span->offset, buffer, length) != length) {
     PyErr_SetString(PyExc_OSError, "the document ended before the data of one of its streams");
     throw py::error_already_set();
   }
@@ -213,13 +244,20 @@ py::object make_span(py::handle origin, long long offset, Py_ssize_t length) {
   return made;
 }
 
-// Whether the file's `length` bytes at `start` equal `data`, read a chunk at a time.
-bool equal_at(py::handle file, long long start, const char* data, size_t length) {
-  std::unique_ptr<char[]> chunk(new char[std::min(length, kCompareChunk) + 1]);
-  for (size_t done = 0; done < length;) {
-    const size_t size = std::min(length - done, done == 0 ? kFirstCompare : kCompareChunk);
-    if (read_at(file, start + static_cast<long long>(done), chunk.get(), size) != size) return false;
-    if (std::memcmp(chunk.get(), data + done, size) != 0) return false;
+// Whether the file's `length` bytes at `start` equal `data`; `known` holds the file's first bytes
+// from `start` on, as far as they were read already. The rest is read a chunk at a time.
+bool equal_at(py::handle file, long long start, std::string_view known, const char* data, size_t length) {
+  const size_t first = std::min(known.size(), length);
+  if (std::memcmp(known.data(), data, first) != 0) return false;
+  if (first == length) return true;
+  // One buffer for every comparison, kept: a fresh one of a megabyte would be mapped anew, page by
+  // page, for each large stream.
+  static std::vector<char> chunk;
+  chunk.resize(std::max(chunk.size(), std::min(length - first, kCompareChunk)));
+  for (size_t done = first; done < length;) {
+    const size_t size = std::min(length - done, kCompareChunk);
+    if (read_at(file, start + static_cast<long long>(done), chunk.data(), size) != size) return false;
+    if (std::memcmp(chunk.data(), data + done, size) != 0) return false;
     done += size;
   }
   return true;
@@ -228,15 +266,16 @@ bool equal_at(py::handle file, long long start, const char* data, size_t length)
 }  // namespace
 
 py::object origin_of(py::handle file) {
-  return py::make_tuple(file, stamp_of(file));
+  const py::object descriptor = file.attr("fileno")();
+  return py::make_tuple(file, descriptor, stamp_of(descriptor));
 }
 
 py::object locate(py::handle origin, long long object_offset, py::handle data) {
   if (!PyBytes_CheckExact(data.ptr()) || object_offset < 0) return py::none();
   const char* bytes = PyBytes_AS_STRING(data.ptr());
   const auto length = static_cast<size_t>(PyBytes_GET_SIZE(data.ptr()));
-  const py::handle file = PyTuple_GET_ITEM(origin.ptr(), 0);
-  const auto file_size = py::handle(PyTuple_GET_ITEM(origin.ptr(), 1))[py::int_(0)].cast<long long>();
+  const py::handle file = file_of(origin);
+  const auto file_size = stamp_in(origin)[py::int_(0)].cast<long long>();
   std::vector<char> window;
   // The first window's starts come again in the second: each is tried once.
   size_t tried = 0;
@@ -248,7 +287,8 @@ py::object locate(py::handle origin, long long object_offset, py::handle data) {
       tried = start;
       const long long at = object_offset + static_cast<long long>(start);
       if (at + static_cast<long long>(length) > file_size) continue;
-      if (equal_at(file, at, bytes, length)) return make_span(origin, at, static_cast<Py_ssize_t>(length));
+      const std::string_view known(window.data() + start, window.size() - start);
+      if (equal_at(file, at, known, bytes, length)) return make_span(origin, at, static_cast<Py_ssize_t>(length));
     }
     if (window.size() < size) break;
   }

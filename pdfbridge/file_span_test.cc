@@ -33,7 +33,11 @@ class FileSpan : public testing::Test {
     return file_span::origin_of(file_);
   }
   ~FileSpan() override {
-    if (file_) file_.attr("close")();
+    try {
+      if (file_) file_.attr("close")();
+    } catch (py::error_already_set&) {
+      // A file that does not close is the scratch directory's to remove.
+    }
   }
   ScratchDir dir_;
   std::filesystem::path path_;
@@ -94,7 +98,8 @@ TEST_F(FileSpan, ReadingAChangedOrClosedFileRaises) {
       {"added to", [](const auto& path, py::handle) { std::ofstream(path, std::ios::binary | std::ios::app) << "more"; },
        PyExc_OSError},
       {"truncated", [](const auto& path, py::handle) { std::filesystem::resize_file(path, 100); }, PyExc_OSError},
-      {"closed", [](const auto&, py::handle file) { file.attr("close")(); }, PyExc_ValueError},
+      // The descriptor is gone: the system says nothing of it.
+      {"closed", [](const auto&, py::handle file) { file.attr("close")(); }, PyExc_OSError},
   };
   for (const auto& c : cases) {
     const py::object origin = open("4 0 obj\n<< /Length 9000 >>\nstream\n", data);
