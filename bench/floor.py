@@ -9,7 +9,8 @@ with nothing of the tool's, in fresh isolated runs of the runtime's Python:
 - parsing: every object the cross-reference names, read once (from memory, pypdf's fastest);
 - serialising: every object read, written once to nowhere through a large buffer;
 - holding: the Python memory of those objects alone, and of the copy alone as pypdf's clone
-  makes it (tracemalloc, in a run of its own).
+  makes it (tracemalloc, in a run of its own), less the bytes of their streams of 4 KiB or more,
+  which a copy can leave in the file until it writes them (the tool does).
 
 The sum of the times is a floor under a clearing's time; the resident memory with the smaller
 of the two weights is a floor under its peak (a copy is pypdf's objects, one for each of the
@@ -44,6 +45,15 @@ def read_all(reader):
             and not (isinstance(obj, StreamObject) and obj.get("/Type") == "/ObjStm")]
 
 
+def large_stream_kib(objects):
+    """The bytes (KiB) of the streams among `objects` that hold 4 KiB or more, each bytes
+    object once (a copy's streams that pypdf copied from one stream share theirs)."""
+    from pypdf.generic import StreamObject
+    held = {id(obj._data): len(obj._data) for obj in objects
+            if isinstance(obj, StreamObject) and isinstance(obj._data, bytes) and len(obj._data) >= 4096}
+    return sum(held.values()) // 1024
+
+
 def measure(path, traced):
     """In this process: reads every object of `path` with pypdf (from memory, its fastest) and
     writes each to nowhere; returns the seconds of importing, parsing and serialising and the
@@ -66,6 +76,7 @@ def measure(path, traced):
         reader.resolved_objects.clear()
         gc.collect()
         read = tracemalloc.get_traced_memory()[0] // 1024
+        read_streams = large_stream_kib(objects)
         del objects
         writer = pypdf.PdfWriter()
         writer.clone_document_from_reader(reader)
@@ -73,7 +84,9 @@ def measure(path, traced):
         reader.stream.close()
         gc.collect()
         copied = tracemalloc.get_traced_memory()[0] // 1024
-        return {"resident_kib": resident, "read_kib": read, "copy_kib": copied}
+        copy_streams = large_stream_kib([obj for obj in writer._objects if obj is not None])
+        return {"resident_kib": resident, "read_kib": read - read_streams, "copy_kib": copied - copy_streams,
+                "streams_kib": copy_streams}
     reader = pypdf.PdfReader(io.BytesIO(Path(path).read_bytes()))
     objects = read_all(reader)
     parsed = time.perf_counter()
@@ -129,13 +142,15 @@ def main():
         seconds = found["import"] + found["parse"] + found["serialise"]
         print(f"| {path.name} | {found['objects']:,} | {found['import']:.3f} | {found['parse']:.3f} "
               f"| {found['serialise']:.3f} | {seconds:.3f} | {qpdf_s:.3f} | {seconds / qpdf_s:.2f} |")
-        memory.append((path.name, found["resident_kib"], found["read_kib"], found["copy_kib"], qpdf_kib))
+        memory.append((path.name, found["resident_kib"], found["read_kib"], found["copy_kib"], found["streams_kib"],
+                       qpdf_kib))
     print("\n| document | pypdf imported, resident (KiB) | the objects as read (KiB) "
-          "| the copy as cloned (KiB) | floor (KiB) | qpdf, peak (KiB) | floor / qpdf |")
-    print("|---|---|---|---|---|---|---|")
-    for name, resident, read, copy, qpdf_kib in memory:
+          "| the copy as cloned (KiB) | large streams' bytes, left out (KiB) | floor (KiB) | qpdf, peak (KiB) "
+          "| floor / qpdf |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name, resident, read, copy, streams, qpdf_kib in memory:
         least = resident + min(read, copy)
-        print(f"| {name} | {resident:,} | {read:,} | {copy:,} | {least:,} | {qpdf_kib:,} "
+        print(f"| {name} | {resident:,} | {read:,} | {copy:,} | {streams:,} | {least:,} | {qpdf_kib:,} "
               f"| {least / qpdf_kib:.2f} |")
 
 
