@@ -93,10 +93,6 @@ std::string header_of(py::handle reader) {
   return plain::pdf_header(start);
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the reader reads from its file on disk, not from a copy in memory.
 bool reads_from_disk(const Reader& reader) {
   return py::isinstance(reader.file(), py::module_::import("io").attr("BufferedReader"));

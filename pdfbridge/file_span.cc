@@ -224,9 +224,9 @@ PyTypeObject* span_type() {
         {0, nullptr},
     };
     // Made only by locate(): Python code cannot make one without an origin.
-    PyType_Spec spec = {"pdf_docinfo.FileSpan", sizeof(Span), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
-                        slots};
-    PyObject* made = PyType_FromSpec(&spec);
+    PyType_Spec shape = {"pdf_docinfo.FileSpan", sizeof(Span), 0,
+                         Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+    PyObject* made = PyType_FromSpec(&shape);
     if (made == nullptr) throw py::error_already_set();
     return reinterpret_cast<PyTypeObject*>(made);
   }();

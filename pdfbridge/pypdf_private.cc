@@ -16,19 +16,11 @@ constexpr const char* kOriginSlot = "origin";
 // Streams of fewer bytes keep them: a span would save little and cost a search of the file.
 constexpr Py_ssize_t kSpannedFrom = 4096;
 
-// The attribute's name, made once for loops over many streams: it lives as long as the process
-// (the interpreter is started once and never restarted).
-PyObject* stream_data_name() {
-  static PyObject* const name = PyUnicode_InternFromString("_data");
-  return name;
-}
-
 // Gives the reader's stream `stream`, number `number` and generation `generation`, a span of
 // the file in place of its bytes, when they are many and stand in the file as they are.
 void span_in_place(py::handle origin, py::handle reader, py::handle stream, py::handle number,
                    py::handle generation) {
-  auto data = py::reinterpret_steal<py::object>(PyObject_GetAttr(stream.ptr(), stream_data_name()));
-  if (!data) throw py::error_already_set();
+  const py::object data = stored_data(stream);
   if (!PyBytes_CheckExact(data.ptr()) || PyBytes_GET_SIZE(data.ptr()) < kSpannedFrom) return;
   // The reader's table of where each object begins: {generation: {number: offset}}.
   const py::object table = reader.attr("xref");
@@ -40,10 +32,8 @@ void span_in_place(py::handle origin, py::handle reader, py::handle stream, py::
   if (offset == nullptr || !PyLong_Check(offset)) return;
   const long long at = PyLong_AsLongLong(offset);
   if (at == -1 && PyErr_Occurred()) throw py::error_already_set();
-  py::object span = file_span::locate(origin, at, data);
-  if (!span.is_none() && PyObject_SetAttr(stream.ptr(), stream_data_name(), span.ptr()) != 0) {
-    throw py::error_already_set();
-  }
+  const py::object span = file_span::locate(origin, at, data);
+  if (!span.is_none()) set_stream_data(stream, span);
 }
 
 // Enters `key` → `value` in the table `self` (a dict); when `key` is an object's (number,
@@ -178,6 +168,17 @@ bool empty_user_password(py::handle reader) {
 py::object encrypted(py::handle handler, py::handle object, long number) {
   return handler.attr("encrypt_object")(object, number, 0);
 }
+
+namespace {
+
+// The attribute's name, made once for loops over many streams: it lives as long as the process
+// (the interpreter is started once and never restarted).
+PyObject* stream_data_name() {
+  static PyObject* const name = PyUnicode_InternFromString("_data");
+  return name;
+}
+
+}  // namespace
 
 py::object stored_data(py::handle stream) {
   auto data = py::reinterpret_steal<py::object>(PyObject_GetAttr(stream.ptr(), stream_data_name()));
