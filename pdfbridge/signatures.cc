@@ -24,7 +24,8 @@ py::object entry(py::handle dictionary, const char* key) {
 
 SignatureRemoval::SignatureRemoval(const Writer& writer) : writer_(writer.object()), objects_(writer) {
   py::object catalog = writer_.attr("root_object");
-  permissions_ = objects_.resolve(Value(catalog).dictionary().get("/Perms"));
+  permissions_ = py::reinterpret_borrow<py::object>(
+      objects_.resolve(Value(catalog).dictionary().get("/Perms")).handle());
 }
 
 bool SignatureRemoval::is_signature(Value value) const {
@@ -45,7 +46,9 @@ Value SignatureRemoval::field_type(Dictionary field) const {
 }
 
 void SignatureRemoval::count(Value signature) {
-  if (signature.is_dictionary()) signatures_.insert(signature.identity());
+  if (is_signature(signature)) {
+    signatures_.emplace(signature.identity(), py::reinterpret_borrow<py::object>(signature.handle()));
+  }
 }
 
 void SignatureRemoval::visit(Value value, long /*number*/) {
@@ -57,7 +60,7 @@ void SignatureRemoval::visit(Value value, long /*number*/) {
     removed_ = true;
   }
   // A signature dictionary reached any other way goes too. The catalog's /Perms is finish()'s.
-  if (value.identity() == permissions_.identity()) return;
+  if (value.identity() == permissions_.ptr()) return;
   std::vector<py::str> gone;
   container.for_each([&](Value key, Value entry) {
     if (is_signature(objects_.resolve(entry))) gone.push_back(py::reinterpret_borrow<py::str>(key.handle()));
@@ -67,8 +70,8 @@ void SignatureRemoval::visit(Value value, long /*number*/) {
 
 Unsigned SignatureRemoval::finish() {
   py::object catalog = writer_.attr("root_object");
-  if (permissions_.is_dictionary()) {
-    permissions_.dictionary().for_each([&](Value, Value signature) { count(objects_.resolve(signature)); });
+  if (const Value permissions(permissions_); permissions.is_dictionary()) {
+    permissions.dictionary().for_each([&](Value, Value signature) { count(objects_.resolve(signature)); });
   }
   for (const char* key : {"/Perms", "/DSS", "/Legal"}) {
     if (catalog.contains(key)) {

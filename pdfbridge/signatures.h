@@ -5,7 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "pdfbridge/document.h"
 #include "pdfbridge/view.h"
@@ -52,18 +52,20 @@ class SignatureRemoval {
   // Whether `value` (resolved) is a signature dictionary: its /Type says so (/Sig,
   // /DocTimeStamp), or it has the entries that make one (/Filter, /ByteRange, /Contents).
   bool is_signature(Value value) const;
-  // Counts `signature` (resolved) among the signatures removed, when it is a dictionary.
+  // Counts `signature` (resolved) among the signatures removed, when it is a signature
+  // dictionary.
   void count(Value signature);
 
   py::handle writer_;
   Objects objects_;
   py::str value_key_{"/V"};
   py::str type_key_{"/Type"};
-  // The catalog's /Perms, whose signatures finish() counts and takes.
-  Value permissions_;
-  // The signature dictionaries removed, by identity (objects and direct dictionaries alike stay
-  // alive in the writer meanwhile).
-  std::unordered_set<const void*> signatures_;
+  // The catalog's /Perms, whose signatures finish() counts and takes: owned, whatever the walk
+  // changes meanwhile.
+  py::object permissions_;
+  // The signature dictionaries removed, by identity, each held here so that its identity is
+  // not given to another object once the copy lets go of it.
+  std::unordered_map<const void*, py::object> signatures_;
   bool removed_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <utility>
 #include <vector>
 
 #include "pdfbridge/document.h"
@@ -22,29 +23,33 @@ inline long object_number(py::handle reference) {
 
 // A walk over the values held directly inside the writer's objects: every dictionary and array
 // that is not an object of its own, at any depth, without recursion (documents may nest
-// thousands deep). The objects stay alive in the writer while the walk holds them borrowed.
+// thousands deep). The walk owns each container it has yet to visit, so a container stays alive
+// however the document changes meanwhile; a container that a visitor took out of the document
+// after the walk queued it is still visited, as it stood then.
 class Walk {
  public:
   // Calls visit(container) for `object` and every dictionary or array held directly inside it,
-  // and on_reference(value) for every reference among their values. visit may change a
-  // dictionary's entries before its values are read.
+  // and on_reference(value) for every reference among their values. visit may change the
+  // entries of the container it is given, before its values are read; what it removes is not
+  // walked into. Neither may change any other object, nor on_reference any at all: a change
+  // to another object waits until the walk is over.
   template <typename Visit, typename OnReference>
   void run(Value object, Visit&& visit, OnReference&& on_reference) {
-    pending_.assign(1, object.handle().ptr());
+    pending_.clear();
+    pending_.push_back(py::reinterpret_borrow<py::object>(object.handle()));
     while (!pending_.empty()) {
-      PyObject* container = pending_.back();
+      const py::object container = std::move(pending_.back());
       pending_.pop_back();
-      if (PyDict_Check(container)) {
+      PyObject* const held = container.ptr();
+      if (PyDict_Check(held)) {
         visit(Value(container));
         Py_ssize_t position = 0;
         PyObject* key = nullptr;
         PyObject* value = nullptr;
-        while (PyDict_Next(container, &position, &key, &value)) take(value, on_reference);
-      } else if (PyList_Check(container)) {
+        while (PyDict_Next(held, &position, &key, &value)) take(value, on_reference);
+      } else if (PyList_Check(held)) {
         visit(Value(container));
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(container); ++i) {
-          take(PyList_GET_ITEM(container, i), on_reference);
-        }
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(held); ++i) take(PyList_GET_ITEM(held, i), on_reference);
       }
     }
   }
@@ -53,20 +58,22 @@ class Walk {
   template <typename OnReference>
   void take(PyObject* value, OnReference& on_reference) {
     if (PyDict_Check(value) || PyList_Check(value)) {
-      pending_.push_back(value);
+      pending_.push_back(py::reinterpret_borrow<py::object>(value));
     } else if (types_.is_reference(Value(value))) {
       on_reference(Value(value));
     }
   }
 
   Types types_;
-  std::vector<PyObject*> pending_;
+  std::vector<py::object> pending_;
 };
 
 // Calls visit(container, number) of each of `visitors`, in the order given, for every dictionary
 // and array of the writer's objects (`number` the number of the object it is or is held in), in
-// one walk: each value is read once however many passes share it. What a visitor removes from a
-// container is not walked into, for the visitors after it nor for any other.
+// one walk: each value is read once however many passes share it. A visitor changes only the
+// container it is given (what it removes is not walked into, for the visitors after it nor for
+// any other); what it would change elsewhere it keeps for a finish() of its own, called once the
+// walk is over.
 template <typename... Visitors>
 void walk_objects(const Writer& writer, Visitors&... visitors) {
   const Objects objects(writer);
