@@ -11,6 +11,7 @@ Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachmen
   SignatureRemoval removal(writer);
   Stripper stripper(writer, stripping);
   walk_objects(writer, scan, removal, stripper);
+  stripper.finish();
   const Unsigned unsigned_copy = removal.finish();
   return {stripper.removed() || unsigned_copy.removed, unsigned_copy.signatures};
 }

@@ -1,5 +1,7 @@
 #include "pdfbridge/stripping.h"
 
+#include <tuple>
+
 #include "pdfbridge/image_streams.h"
 #include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/xfa_form.h"
@@ -20,29 +22,68 @@ Stripper::Stripper(const Writer& writer, const Stripping& stripping)
       embedded_file_entries_(stripping.embedded_file_entries.begin(), stripping.embedded_file_entries.end()),
       thread_information_kept_(stripping.thread_information_kept.begin(), stripping.thread_information_kept.end()),
       layer_configuration_entries_(stripping.layer_configuration_entries.begin(),
-                                   stripping.layer_configuration_entries.end()) {}
+                                   stripping.layer_configuration_entries.end()) {
+  py::module_ generic = py::module_::import("pypdf.generic");
+  name_type_ = generic.attr("NameObject");
+  dictionary_type_ = generic.attr("DictionaryObject");
+}
+
+void Stripper::Kept::add(Value container) {
+  if (seen_.insert(container.identity()).second) {
+    all_.push_back(py::reinterpret_borrow<py::object>(container.handle()));
+  }
+}
 
 bool Stripper::page_or_xobject(Dictionary container) const {
-  return container.holds("/Type", "/Page") ||
+  return objects_.holds(container, "/Type", "/Page") ||
          (objects_.types().is_stream(container.value()) &&
-          (container.holds("/Subtype", "/Form") || container.holds("/Subtype", "/Image")));
+          (objects_.holds(container, "/Subtype", "/Form") || objects_.holds(container, "/Subtype", "/Image")));
+}
+
+bool Stripper::file_reference(Dictionary container) const {
+  if (container.has("/EF") || objects_.holds(container, "/Type", "/Filespec")) return true;
+  if (container.has("/S")) return false;
+  for (const py::str& name : named_file_entries_) {
+    if (container.get(name)) return true;
+  }
+  return false;
 }
 
 void Stripper::strip_file_reference(Dictionary container) {
-  const bool embedded = container.has("/EF");
-  if (!embedded && !container.holds("/Type", "/Filespec")) return;
+  if (!file_reference(container)) return;
   if (container.has("/UF") || container.has("/F")) {
     removed_ = container.remove(named_file_entries_) || removed_;
   }
-  if (embedded) removed_ = container.remove(embedded_file_entries_) || removed_;
+  if (container.has("/EF")) removed_ = container.remove(embedded_file_entries_) || removed_;
+}
+
+bool Stripper::is_info(Value value) const {
+  return info_ >= 1 && info_ <= objects_.count() && value.identity() == objects_.at(info_).identity();
+}
+
+bool Stripper::only_describes(Value value) const {
+  return value.is_dictionary() && value.identity() != catalog_.ptr() && !is_info(value) && !objects_.has_role(value);
+}
+
+void Stripper::strip_entry_of(Dictionary holder, const py::str& key, const std::vector<py::str>& removed) {
+  const Value target = objects_.resolve(holder.get(key));
+  if (!target.is_dictionary()) return;
+  if (only_describes(target)) {
+    removed_ = target.dictionary().remove(removed) || removed_;
+    return;
+  }
+  py::object own = dictionary_type_(target.handle());
+  if (!Dictionary(Value(own)).remove(removed)) return;
+  holder.set(Value(name_type_(key)), own);
+  removed_ = true;
 }
 
 void Stripper::strip_catalog(Dictionary catalog) {
   const py::str names_key("/Names");
-  if (const auto name_dictionary = objects_.dictionary(catalog.get(names_key))) {
-    if (name_dictionary->remove(name_trees_)) {
+  if (const Value name_dictionary = objects_.resolve(catalog.get(names_key)); only_describes(name_dictionary)) {
+    if (name_dictionary.dictionary().remove(name_trees_)) {
       removed_ = true;
-      if (name_dictionary->size() == 0) catalog.remove(names_key);
+      if (name_dictionary.dictionary().size() == 0) catalog.remove(names_key);
     }
   }
   if (const auto layers = objects_.dictionary(catalog.get("/OCProperties"))) {
@@ -51,24 +92,37 @@ void Stripper::strip_catalog(Dictionary catalog) {
       for (Py_ssize_t i = 0; i < others->size(); ++i) configurations.push_back((*others)[i]);
     }
     for (const Value configuration : configurations) {
-      if (const auto dictionary = objects_.dictionary(configuration)) {
-        removed_ = dictionary->remove(layer_configuration_entries_) || removed_;
+      if (const Value dictionary = objects_.resolve(configuration); only_describes(dictionary)) {
+        removed_ = dictionary.dictionary().remove(layer_configuration_entries_) || removed_;
       }
     }
   }
   const auto threads = objects_.array(catalog.get("/Threads"));
   if (!threads) return;
-  for (Py_ssize_t i = 0; i < threads->size(); ++i) strip_thread(objects_.resolve((*threads)[i]));
+  for (Py_ssize_t i = 0; i < threads->size(); ++i) {
+    if (const Value thread = objects_.resolve((*threads)[i]); thread.is_dictionary()) threads_.add(thread);
+  }
 }
 
-void Stripper::strip_thread(Value thread) {
-  if (!thread.is_dictionary()) return;
-  const Value information = objects_.resolve(thread.dictionary().get("/I"));
+void Stripper::strip_thread(Dictionary thread) {
+  // Something that is not a thread, reached as one (a bead's /T naming a page), keeps its /I.
+  if (objects_.has_role(thread.value()) && !objects_.holds(thread, "/Type", "/Thread")) return;
+  const Value information = objects_.resolve(thread.get(information_key_));
   // The document information is the caller's, even where a thread names it as its own.
-  if (info_ >= 1 && info_ <= objects_.count() && information.identity() == objects_.at(info_).identity()) return;
-  if (information.is_dictionary()) {
+  if (!information.is_dictionary() || is_info(information)) return;
+  if (only_describes(information)) {
     removed_ = information.dictionary().keep_only(thread_information_kept_) || removed_;
+    return;
   }
+  // Also a part of the document: the thread gets information of its own, with what it keeps.
+  py::object own = dictionary_type_();
+  information.dictionary().for_each([&](Value key, Value value) {
+    for (const py::str& kept : thread_information_kept_) {
+      if (key.equals(Value(kept))) own[key.handle()] = value.handle();
+    }
+  });
+  thread.set(Value(name_type_(information_key_)), own);
+  removed_ = true;
 }
 
 void Stripper::visit(Value value, long number) {
@@ -78,24 +132,21 @@ void Stripper::visit(Value value, long number) {
   if (objects_.dictionary(container.get(dictionary_entry_))) {
     removed_ = container.remove(dictionary_entry_) || removed_;
   }
-  if (value.identity() == catalog_.ptr()) strip_catalog(container);
   strip_file_reference(container);
   // A thread, wherever it is reached: by its type, or as what a bead belongs to (/T) or a
   // thread action leads to (/D), where a thread need not say its type.
-  if (container.holds("/Type", "/Thread")) strip_thread(value);
-  if (container.holds("/Type", "/Bead")) strip_thread(objects_.resolve(container.get("/T")));
-  if (container.holds("/S", "/Thread")) strip_thread(objects_.resolve(container.get("/D")));
+  if (objects_.holds(container, "/Type", "/Thread")) threads_.add(value);
+  for (const auto& [kind, key, name] : {std::tuple{"/Type", "/T", "/Bead"}, std::tuple{"/S", "/D", "/Thread"}}) {
+    if (!objects_.holds(container, kind, name)) continue;
+    if (const Value thread = objects_.resolve(container.get(key)); thread.is_dictionary()) threads_.add(thread);
+  }
   // The entry first: the type is read only of the few dictionaries that have one.
-  const Value identifier = container.get(content_set_id_);
+  const Value identifier = objects_.resolve(container.get(content_set_id_));
   if ((identifier.is_text() || identifier.is_bytes()) && page_or_xobject(container)) {
     removed_ = container.remove(content_set_id_) || removed_;
   }
-  if (const auto usage_dictionary = objects_.dictionary(container.get(usage_key_))) {
-    removed_ = usage_dictionary->remove(usage_entries_) || removed_;
-  }
-  if (const Value form = objects_.resolve(container.get(xfa_key_))) {
-    removed_ = strip_xfa(objects_, form, stripping_) || removed_;
-  }
+  if (container.has("/Usage")) usage_holders_.add(value);
+  if (container.has("/XFA")) xfa_holders_.add(value);
   if (objects_.types().is_stream(value)) {
     if (const auto outer = filters_around(objects_, container, "/DCTDecode")) {
       rewrite_stream(container, *outer, stripping_.rewrite_jpeg);
@@ -103,6 +154,19 @@ void Stripper::visit(Value value, long number) {
       rewrite_stream(container, *around, stripping_.rewrite_jpeg2000);
     }
   }
+}
+
+void Stripper::finish() {
+  if (!is_info(Value(catalog_))) strip_catalog(Value(catalog_).dictionary());
+  for (const py::object& holder : usage_holders_.all()) {
+    strip_entry_of(Value(holder).dictionary(), usage_key_, usage_entries_);
+  }
+  for (const py::object& holder : xfa_holders_.all()) {
+    if (const Value form = objects_.resolve(Value(holder).dictionary().get(xfa_key_))) {
+      removed_ = strip_xfa(objects_, form, stripping_) || removed_;
+    }
+  }
+  for (const py::object& thread : threads_.all()) strip_thread(Value(thread).dictionary());
 }
 
 }  // namespace pdfbridge

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "pdfbridge/document.h"
@@ -74,38 +75,70 @@ struct Stripping {
 };
 
 // The removal of what a Stripping names, as a pass of a shared walk (walk_objects): each
-// container loses the entries, usage entries, content set identifier and XFA packet as the walk
-// visits it, the catalog its name trees, its threads' information and its layer configurations'
-// entries, and a JPEG stream gets
-// its rewritten data. An XFA stream whose data cannot be decoded is left as it is.
-// The document information dictionary is left to the caller. The writer and `stripping` outlive
-// the pass.
+// container loses the entries, content set identifier and file reference entries as the walk
+// visits it, and a JPEG stream gets its rewritten data; what belongs to other objects (a layer's
+// usage, an XFA form, a thread's information, the catalog's name trees and layer
+// configurations) waits for finish(), once the walk is over. Each is changed only where it is
+// what the pass takes it for: a thread's information or a layer's usage that is also a part of
+// the document with a role of its own (the catalog, a page, any typed object) is not emptied in
+// place, its referrer gets a cleaned dictionary of its own. An XFA stream whose data cannot be
+// decoded is left as it is. The document information dictionary is left to the caller. The
+// writer and `stripping` outlive the pass.
 class Stripper {
  public:
   Stripper(const Writer& writer, const Stripping& stripping);
 
+  // Changes only `container`; what it finds to change elsewhere is kept for finish().
   void visit(Value container, long number);
+
+  // Makes the changes kept by visit(), each once; called once, after the walk.
+  void finish();
 
   // Whether an entry or packet was removed so far: what it referred to may now be unreferenced.
   bool removed() const { return removed_; }
 
  private:
+  // Dictionaries kept for finish(), each once: owned, so they outlive any change the walk's
+  // other visitors make.
+  class Kept {
+   public:
+    void add(Value container);
+    const std::vector<py::object>& all() const { return all_; }
+
+   private:
+    std::vector<py::object> all_;
+    std::unordered_set<const void*> seen_;
+  };
+
   // Whether `container` is a page, or a form or image XObject.
   bool page_or_xobject(Dictionary container) const;
-  // The entries of the file reference `container` (or any other dictionary, left alone), as a
-  // Stripping says.
+  // Whether `container` is a file reference: its type says so, it has an embedded file, or it
+  // names its file on a platform (/DOS, /Mac, /Unix), as only file references do (an action,
+  // which has /S, keeps its launch parameters).
+  bool file_reference(Dictionary container) const;
+  // The entries of the file reference `container`, as a Stripping says.
   void strip_file_reference(Dictionary container);
-  // The catalog's name trees, its threads' information and its layer configurations' entries,
-  // as a Stripping says.
+  // Whether `value` is the document information, the caller's.
+  bool is_info(Value value) const;
+  // Whether `value` is what a pass may empty in place: a dictionary that is neither the catalog
+  // nor the document information and has no role of its own (Objects::has_role).
+  bool only_describes(Value value) const;
+  // Removes `removed` from the dictionary that `holder`'s entry `key` leads to, in place where it
+  // only describes; otherwise `holder` gets a copy of its own without them.
+  void strip_entry_of(Dictionary holder, const py::str& key, const std::vector<py::str>& removed);
+  // The catalog's name trees and its layer configurations' entries, as a Stripping says; its
+  // threads join those kept for finish().
   void strip_catalog(Dictionary catalog);
   // The information of `thread` (a thread dictionary, or anything else, left alone), as a
   // Stripping says.
-  void strip_thread(Value thread);
+  void strip_thread(Dictionary thread);
 
   const Stripping& stripping_;
   Objects objects_;
   long info_;
   py::object catalog_;
+  py::object name_type_;
+  py::object dictionary_type_;
   std::vector<py::str> entries_;
   std::vector<py::str> usage_entries_;
   std::vector<py::str> name_trees_;
@@ -117,6 +150,12 @@ class Stripper {
   std::vector<py::str> layer_configuration_entries_;
   py::str usage_key_{"/Usage"};
   py::str xfa_key_{"/XFA"};
+  py::str information_key_{"/I"};
+  // What finish() changes: the containers whose /Usage and /XFA lead to what it strips, and the
+  // threads whose information it strips.
+  Kept usage_holders_;
+  Kept xfa_holders_;
+  Kept threads_;
   bool removed_ = false;
 };
 

@@ -37,6 +37,7 @@ pdfbridge::Stripping removing(std::vector<std::string> names, pdfbridge::JpegRew
 bool strip(pdfbridge::Writer& writer, const pdfbridge::Stripping& stripping) {
   pdfbridge::Stripper stripper(writer, stripping);
   pdfbridge::walk_objects(writer, stripper);
+  stripper.finish();
   return stripper.removed();
 }
 

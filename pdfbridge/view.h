@@ -249,6 +249,23 @@ class Objects {
     if (!resolved.is_array()) return std::nullopt;
     return Array(resolved);
   }
+  // Whether the entry `key` of `dictionary`, resolved, is the name (or text) `name`.
+  bool holds(Dictionary dictionary, const char* key, const char* name) const {
+    return resolve(dictionary.get(key)).is_text(name);
+  }
+  // Whether `value` (resolved) is a part of the document with a role of its own, whatever else
+  // refers to it: a stream, or a dictionary with a type (/Type, /Subtype, /S, /FT) or a place in
+  // a tree (/Kids, /Parent, the catalog's /Pages). A dictionary that only describes (a thread's
+  // or the document's information, a layer's usage) has none of these; the catalog and the
+  // pages always do.
+  bool has_role(Value value) const {
+    if (!value.is_dictionary() || types_.is_stream(value)) return value.is_dictionary();
+    const Dictionary dictionary = value.dictionary();
+    for (const char* key : {"/Type", "/Subtype", "/S", "/FT", "/Kids", "/Parent", "/Pages"}) {
+      if (dictionary.has(key)) return true;
+    }
+    return false;
+  }
 
  private:
   py::list objects_;
