@@ -1,5 +1,7 @@
 #include "pdfbridge/info.h"
 
+#include <vector>
+
 #include "pdfbridge/pypdf_private.h"
 #include "pdfbridge/walk.h"
 
@@ -44,27 +46,29 @@ bool may_leave_unreferenced(const Info& info) {
   return false;
 }
 
-bool info_is_shared(const Writer& copy) {
+bool info_has_role(const Writer& copy) {
   const py::handle writer = copy.object();
   const long info = object_number(pypdf_private::writer_info_object(writer));
   if (info == 0) return false;
   if (object_number(writer.attr("root_object").attr("indirect_reference")) == info) return true;
-
   const Objects objects(copy);
-  Walk walk;
-  bool shared = false;
-  const auto refers_to_info = [&](Value reference) { shared = shared || Types::number(reference) == info; };
-  for (long number = 1; number <= objects.count() && !shared; ++number) {
-    if (number == info) continue;
-    walk.run(objects.at(number), [](Value) {}, refers_to_info);
-  }
-  return shared;
+  return info <= objects.count() && objects.has_role(objects.at(info));
 }
 
 void detach_info(Writer& copy) {
   const py::handle writer = copy.object();
-  py::object own = py::module_::import("pypdf.generic").attr("DictionaryObject")(pypdf_private::writer_info(writer));
+  py::object shared = pypdf_private::writer_info(writer);
+  py::object own = py::module_::import("pypdf.generic").attr("DictionaryObject")(shared);
   pypdf_private::give_info_object(writer, own);
+  const Objects objects(copy);
+  const Dictionary part = Value(shared).dictionary();
+  std::vector<py::str> strings;
+  part.for_each([&](Value key, Value value) {
+    const Value resolved = objects.resolve(value);
+    if (resolved.is_text() && !objects.types().is_name(resolved)) strings.emplace_back(py::reinterpret_borrow<py::str>(key.handle()));
+    if (resolved.is_bytes()) strings.emplace_back(py::reinterpret_borrow<py::str>(key.handle()));
+  });
+  part.remove(strings);
 }
 
 }  // namespace pdfbridge

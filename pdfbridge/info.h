@@ -47,13 +47,17 @@ void set_info_entry(Writer& writer, py::handle key, py::handle text);
 // dictionary is not an error.
 void remove_info_entry(Writer& writer, py::handle key);
 
-// Returns whether the writer's document information dictionary is also another part of the
-// document: the catalog, or an object that another object refers to (the page tree, a page
-// ...), so that emptying its entries would empty that part too. Walks every object once.
-bool info_is_shared(const Writer& writer);
+// Returns whether the writer's document information dictionary is also a part of the document
+// with a role of its own: the catalog, or an object with a type or a place in a tree (the page
+// tree, a page, any typed object), so that emptying its entries would empty that part too. A
+// dictionary that other objects only refer to (an annotation's data) has none: emptied in
+// place, it is emptied for each of them.
+bool info_has_role(const Writer& writer);
 
 // Gives the writer a document information dictionary of its own: a new object holding the
-// same entries in the same order. The object it shared stays as it is.
+// same entries in the same order. The object it was keeps its role and loses only what an
+// information dictionary holds as values, its text and byte strings (resolved); its names,
+// numbers, arrays and dictionaries stay.
 void detach_info(Writer& writer);
 
 // Returns whether emptying a writer's document information `info` (as document_info returns

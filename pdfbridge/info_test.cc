@@ -103,17 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Object 4 is a page, 5 an annotation on it.
-struct SharedCase {
+struct RoleCase {
   const char* name;
   const char* info_object;
   const char* annotation;
-  bool shared;
-  friend void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+  bool role;
+  friend void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class InfoIsShared : public testing::TestWithParam<SharedCase> {};
+class InfoHasRole : public testing::TestWithParam<RoleCase> {};
 
-TEST_P(InfoIsShared, WhenAnotherPartOfTheDocumentIsTheSameObject) {
+TEST_P(InfoHasRole, WhenAPartOfTheDocumentIsTheSameObject) {
   ScratchDir dir;
   Pdf pdf;
   pdf.info = "/Author (A) /Self 3 0 R";
@@ -123,35 +123,42 @@ TEST_P(InfoIsShared, WhenAnotherPartOfTheDocumentIsTheSameObject) {
                  std::string("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] ") +
                      GetParam().annotation + " >>"};
   pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
-  EXPECT_EQ(pdfbridge::info_is_shared(writer), GetParam().shared);
+  EXPECT_EQ(pdfbridge::info_has_role(writer), GetParam().role);
 }
 
+// Only referred to, the information is emptied in place for every referrer: it has no role.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoIsShared,
-    testing::Values(SharedCase{"OwnObjectReferringToItself", "3 0 R", "", false},
-                    SharedCase{"Catalog", "1 0 R", "", true},
-                    SharedCase{"PageTree", "2 0 R", "", true},
-                    SharedCase{"Page", "4 0 R", "", true},
-                    SharedCase{"ReferredToFromAnAnnotation", "3 0 R", "/Data [3 0 R]", true}),
+    Cases, InfoHasRole,
+    testing::Values(RoleCase{"OwnObjectReferringToItself", "3 0 R", "", false},
+                    RoleCase{"Catalog", "1 0 R", "", true},
+                    RoleCase{"PageTree", "2 0 R", "", true},
+                    RoleCase{"Page", "4 0 R", "", true},
+                    RoleCase{"Annotation", "5 0 R", "", true},
+                    RoleCase{"ReferredToFromAnAnnotation", "3 0 R", "/Data [3 0 R]", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Info, DetachedInfoHasTheSameEntriesAndLeavesThePageTreeAlone) {
   Pdf pdf;
   pdf.info_object = "2 0 R";
-  pdf.pages = "/Kids [4 0 R] /Count 1 /Author (A)";
-  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"};
+  pdf.pages = "/Kids [4 0 R] /Count 1 /Author (A) /Title 5 0 R /Data <414243>";
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", "(PAGE-TREE-TITLE)"};
   pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   pdfbridge::detach_info(writer);
-  ASSERT_FALSE(pdfbridge::info_is_shared(writer));
 
   py::list keys = pdfbridge::info_keys(pdfbridge::document_info(writer));
-  EXPECT_EQ(texts(keys), (std::vector<std::string>{"/Type", "/Kids", "/Count", "/Author"}));
+  EXPECT_EQ(texts(keys), (std::vector<std::string>{"/Type", "/Kids", "/Count", "/Author", "/Title", "/Data"}));
   for (py::handle k : keys) pdfbridge::set_info_entry(writer, k, py::str(""));
 
   pdfbridge::Reader reread = pdfbridge::open_reader(
       py_path(dir_.write("out.pdf", written(writer))));
   EXPECT_EQ(py::len(reread.object().attr("pages")), 1U);
   EXPECT_EQ(value_text(pdfbridge::document_info(reread), "/Count"), "");
+  // The page tree keeps its role and none of the information's strings.
+  py::object tree = reread.object().attr("trailer")["/Root"]["/Pages"];
+  EXPECT_NE(reread.object().attr("trailer").attr("raw_get")("/Info").attr("idnum").cast<long>(),
+            tree.attr("indirect_reference").attr("idnum").cast<long>());
+  for (const char* gone : {"/Author", "/Title", "/Data"}) EXPECT_FALSE(tree.contains(gone)) << gone;
+  EXPECT_EQ(tree["/Count"].cast<long>(), 1);
 }
 
 }  // namespace
