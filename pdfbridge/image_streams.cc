@@ -97,7 +97,6 @@ void rewrite_stream(Dictionary image, const std::vector<std::string>& outer, con
   const py::handle stream = image.value().handle();
   py::object data = pypdf_private::stream_data(stream);
   if (!Value(data).is_bytes()) return;
-  py::module_ generic = py::module_::import("pypdf.generic");
   py::object parameters = stream.attr("get")("/DecodeParms");
   if (!parameters.is_none()) parameters = parameters.attr("get_object")();
   for (size_t i = 0; i < outer.size(); ++i) {
@@ -115,10 +114,7 @@ void rewrite_stream(Dictionary image, const std::vector<std::string>& outer, con
   if (!replaced) return;
   py::object stored = py::bytes(*replaced);
   for (size_t i = outer.size(); i-- > 0;) stored = encoded(outer[i], stored);
-  pypdf_private::set_stream_data(stream, stored);
-  // A decoded copy pypdf may have cached would still hold the old bytes.
-  if (py::hasattr(stream, "decoded_self")) stream.attr("decoded_self") = py::none();
-  stream[generic.attr("NameObject")("/Length")] = generic.attr("NumberObject")(py::len(stored));
+  pypdf_private::replace_stream_data(stream, stored);
 }
 
 }  // namespace pdfbridge

@@ -201,6 +201,13 @@ void set_stream_data(py::handle stream, py::handle data) {
   if (PyObject_SetAttr(stream.ptr(), stream_data_name(), data.ptr()) != 0) throw py::error_already_set();
 }
 
+void replace_stream_data(py::handle stream, py::handle data) {
+  set_stream_data(stream, data);
+  if (py::hasattr(stream, "decoded_self")) stream.attr("decoded_self") = py::none();
+  py::module_ generic = py::module_::import("pypdf.generic");
+  stream[generic.attr("NameObject")("/Length")] = generic.attr("NumberObject")(py::len(data));
+}
+
 py::object xmp_builder() {
   return py::module_::import("pypdf.xmp").attr("_XmpBuilder")();
 }

@@ -93,6 +93,11 @@ void hold_stream_data(py::handle stream);
 // caller keeps /Length and /Filter right.
 void set_stream_data(py::handle stream, py::handle data);
 
+// Gives the stream the encoded bytes `data` in place of its own: StreamObject._data, a /Length
+// that follows them, and no decoded copy of the old data (StreamObject.decoded_self, which
+// get_data keeps). The caller keeps /Filter and /DecodeParms right.
+void replace_stream_data(py::handle stream, py::handle data);
+
 // A new pypdf.xmp._XmpBuilder: expat's DOM builder that refuses entity declarations and
 // counts elements and depth as they open.
 py::object xmp_builder();

@@ -97,6 +97,13 @@ const PrivateName kNames[] = {
        internals::set_stream_data(stream, py::bytes("q Q"));
        return internals::stream_data(stream).equal(py::bytes("q Q")) && stream.attr("get_data")().equal(py::bytes("q Q"));
      }},
+    {"StreamObject.decoded_self", "AES-256",
+     [](const Documents& d) {
+       py::object stream = stream_of(d);
+       stream.attr("get_data")();
+       internals::replace_stream_data(stream, py::bytes("0 0 m"));
+       return stream.attr("get_data")().equal(py::bytes("0 0 m")) && stream["/Length"].cast<long>() == 5;
+     }},
     {"PdfWriter._id_translated, clone_document_from_reader and PdfReader.resolved_objects", "AES-256",
      [](const Documents& d) {
        // What the clone took from the reader is out of the reader's cache, but for its streams.

@@ -15,18 +15,15 @@ namespace {
 // Stores `data` as the stream's data, compressed with /FlateDecode alone when the stream had a
 // filter (what parameters the old one had no longer apply).
 void replace_stream_data(py::handle stream, const std::string& data) {
-  py::module_ generic = py::module_::import("pypdf.generic");
-  py::object name = generic.attr("NameObject");
   if (stream.attr("get")("/Filter").is_none()) {
-    pypdf_private::set_stream_data(stream, py::bytes(data));
-  } else {
-    pypdf_private::set_stream_data(
-        stream, py::module_::import("pypdf").attr("filters").attr("FlateDecode").attr("encode")(py::bytes(data)));
-    stream[name("/Filter")] = name("/FlateDecode");
-    stream.attr("pop")("/DecodeParms", py::none());
-    stream.attr("decoded_self") = py::none();
+    pypdf_private::replace_stream_data(stream, py::bytes(data));
+    return;
   }
-  stream[name("/Length")] = generic.attr("NumberObject")(py::len(pypdf_private::stream_data(stream)));
+  py::object name = py::module_::import("pypdf.generic").attr("NameObject");
+  pypdf_private::replace_stream_data(
+      stream, py::module_::import("pypdf").attr("filters").attr("FlateDecode").attr("encode")(py::bytes(data)));
+  stream[name("/Filter")] = name("/FlateDecode");
+  stream.attr("pop")("/DecodeParms", py::none());
 }
 
 // Rewrites the XFA stream `xfa` (XML) with `rewrite`, when it is a stream whose data decodes;
