@@ -113,6 +113,8 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   require_regular_file(full_path);
   progress.now(Stage::kReadingDocument);
   pdfbridge::Reader pdf = pdfbridge::read_document(full_path);
+  // What a later revision removed stays removed in the copy.
+  pdfbridge::read_freed_as_null(pdf);
   // A document that packs its objects in object streams gets a copy packed the same way.
   const bool packed_input = pdfbridge::uses_object_streams(pdf);
   // Refuses a document that the empty password opens only as its owner: its copy would open

@@ -142,4 +142,28 @@ TEST(Clear, SignaturesAreCountedForTheCaller) {
   EXPECT_EQ(docinfo::clear(py_path(input), events), 1U);
 }
 
+// An update that frees the page's comment (object 5) while the page still names it: the copy
+// reads it as null, not as the earlier revision's comment with its author and text.
+TEST(Clear, AnObjectALaterRevisionFreesIsNullInTheCopy) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.pages = "/Kids [4 0 R] /Count 1";
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots [5 0 R] >>",
+                 "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /T (OLDAUTHOR) /Contents (OLDCOMMENT) >>"};
+  std::string bytes = pdf.bytes();
+  const size_t startxref = bytes.rfind("startxref\n");
+  const std::string previous = bytes.substr(startxref + 10, bytes.find('\n', startxref + 10) - startxref - 10);
+  const size_t table = bytes.size();
+  bytes += "xref\n0 1\n0000000005 65535 f \n5 1\n0000000000 00001 f \ntrailer\n<< /Size 6 /Root 1 0 R /Info 3 0 R "
+           "/Prev " + previous + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+  const auto input = dir.write("updated.pdf", bytes);
+  Events events(dir.path() / "updated_output.pdf");
+  docinfo::clear(py_path(input), events);
+
+  const std::string copy = read_file(dir.path() / "updated_output.pdf");
+  for (const char* gone : {"OLDAUTHOR", "OLDCOMMENT", "/Annot "}) EXPECT_EQ(copy.find(gone), std::string::npos) << gone;
+  py::object reader = py::module_::import("pypdf").attr("PdfReader")(py_path(dir.path() / "updated_output.pdf"));
+  EXPECT_EQ(py::len(reader.attr("pages")), 1U);
+}
+
 }  // namespace

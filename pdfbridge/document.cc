@@ -65,6 +65,8 @@ Reader read_document(py::handle path, size_t read_whole_up_to) {
   return reader_of(path, read_whole_up_to);
 }
 
+void read_freed_as_null(Reader& document) { pypdf_private::null_freed_objects(document.object()); }
+
 Reader::~Reader() {
   if (file_) close_quietly(file_);
 }

@@ -73,6 +73,11 @@ constexpr size_t kReadWholeUpTo = size_t{16} << 20;
 // or its copy in memory, stays open until the reader is closed or ends.
 Reader read_document(py::handle path, size_t read_whole_up_to = kReadWholeUpTo);
 
+// Makes each reference to an object that a later revision of `document` frees read as null, as
+// the format and other readers have it, where pypdf would read the earlier revision's object
+// with what it held (a removed comment's author and text). Call before anything is read of it.
+void read_freed_as_null(Reader& document);
+
 // Returns how many objects the reader's file lists.
 size_t objects_listed(const Reader& reader);
 

@@ -9,6 +9,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
+
 namespace pdfbridge::pypdf_private {
 
 namespace py = pybind11;
@@ -56,6 +58,15 @@ void forget_file_identifiers(py::handle writer);
 
 // PdfWriter._encrypt_entry: the encryption dictionary the writer will write, or None.
 py::object encrypt_entry(py::handle writer);
+
+// Makes every reference to an object that a later cross-reference table frees read as null, as
+// the format and other readers have it: pypdf records a free entry under the generation it
+// gives (one past the freed object's), so a reference to the freed generation still reads the
+// earlier revision's object, with whatever it held. A free entry counts where no entry of its
+// generation or a later one uses the number again; generation 65535 (never to be used again)
+// is not told apart by pypdf and is left alone. Reads PdfReader.xref and xref_free_entry, and
+// puts the nulls in its cache (resolved_objects), before anything is read. Returns how many.
+size_t null_freed_objects(py::handle reader);
 
 // PdfReader._encryption and PdfWriter._encryption: the security handler (a
 // pypdf._encryption.Encryption), or None for a document that is not encrypted.

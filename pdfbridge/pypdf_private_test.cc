@@ -97,6 +97,8 @@ const PrivateName kNames[] = {
        internals::set_stream_data(stream, py::bytes("q Q"));
        return internals::stream_data(stream).equal(py::bytes("q Q")) && stream.attr("get_data")().equal(py::bytes("q Q"));
      }},
+    {"PdfReader.xref, xref_free_entry and resolved_objects", "AES-256",
+     [](const Documents& d) { return internals::null_freed_objects(d.reader) == 0; }},
     {"StreamObject.decoded_self", "AES-256",
      [](const Documents& d) {
        py::object stream = stream_of(d);
