@@ -144,6 +144,7 @@ int run(bool window_closes) {
     // like any other.
     end_on_termination();
     load_modules();
+    console::route_package_warnings();
     run_dialogue();
   });
   if (ending == Ending::kFailed && window_closes) pause_after_failure();

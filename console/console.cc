@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include "console/terminal_safe.h"
+
 namespace console {
 
 py::object print_function() {
@@ -12,6 +14,26 @@ void note(const std::string& line) {
   py::object stderr_ = py::module_::import("sys").attr("stderr");
   if (stderr_.is_none()) return;
   print_function()(line, "file"_a = stderr_, "flush"_a = true);
+}
+
+void route_package_warnings() {
+  py::module_ logging = py::module_::import("logging");
+  py::object logger = logging.attr("getLogger")("pypdf");
+  const char* const name = "notes on standard error";
+  for (py::handle present : logger.attr("handlers")) {
+    if (py::str(present.attr("name")).equal(py::str(name))) return;
+  }
+  py::object handler = logging.attr("Handler")();
+  handler.attr("name") = name;
+  handler.attr("emit") = py::cpp_function([](py::handle record) {
+    clear_status();
+    py::object stderr_ = py::module_::import("sys").attr("stderr");
+    if (stderr_.is_none()) return;
+    using namespace pybind11::literals;
+    print_function()(terminal_safe(record.attr("getMessage")()), "file"_a = stderr_, "flush"_a = true);
+  });
+  logger.attr("addHandler")(handler);
+  logger.attr("propagate") = false;
 }
 
 py::str read_line(const char* prompt) {

@@ -29,6 +29,12 @@ void print(Args&&... args) {
 // was closed at start). A failing standard error raises error_already_set.
 void note(const std::string& line);
 
+// Makes what pypdf logs (its warnings of what it mended in a document) notes of their own, as
+// note() writes them, escaped as the listing escapes text: after the status line is erased and
+// on lines of their own, instead of after whatever the status line shows. A second call changes
+// nothing.
+void route_package_warnings();
+
 // Writes `prompt` (when given) without a line end, then reads one line from standard input and
 // returns it without its terminator. End of input raises EOFError, Ctrl+C KeyboardInterrupt,
 // both as error_already_set.

@@ -1,6 +1,10 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <pybind11/eval.h>
+
+#include <regex>
+#include <string>
 
 #include "testing/support.h"
 
@@ -30,6 +34,50 @@ TEST(ReadLine, EndOfInputIsEOFError) {
   } catch (py::error_already_set& e) {
     EXPECT_TRUE(e.matches(PyExc_EOFError));
   }
+}
+
+// What pypdf logs, from any of its modules, is one escaped line on standard error.
+TEST(PackageWarnings, AreNotesOfTheirOwnEscaped) {
+  py::module_ sys = py::module_::import("sys");
+  py::object saved = sys.attr("stderr");
+  py::object captured = py::module_::import("io").attr("StringIO")();
+  sys.attr("stderr") = captured;
+  console::route_package_warnings();
+  py::object logger = py::module_::import("logging").attr("getLogger")("pypdf._reader");
+  logger.attr("warning")("Object %d ref \x1b[2J repaired", 5);
+  logger.attr("info")("not a warning");
+  sys.attr("stderr") = saved;
+  EXPECT_EQ(captured.attr("getvalue")().cast<std::string>(), "Object 5 ref \\x1b[2J repaired\n");
+}
+
+// On a terminal, a warning comes after the status line is erased, and the status line after it.
+TEST(PackageWarnings, ComeBetweenTheStatusLinesOnATerminal) {
+  py::module_ sys = py::module_::import("sys");
+  py::dict scope;
+  py::exec(R"(
+import io, time
+class Terminal(io.StringIO):
+    def isatty(self):
+        return True
+def spend(seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(0.01)
+)", scope);
+  py::object saved = sys.attr("stderr");
+  py::object terminal = scope["Terminal"]();
+  sys.attr("stderr") = terminal;
+  console::route_package_warnings();
+  {
+    console::StatusLine line("working");
+    scope["spend"](1.4);
+    py::module_::import("logging").attr("getLogger")("pypdf._writer").attr("warning")("mended");
+    scope["spend"](0.5);
+  }
+  sys.attr("stderr") = saved;
+  const std::string shown = terminal.attr("getvalue")().cast<std::string>();
+  EXPECT_TRUE(std::regex_search(shown, std::regex("^\\rworking \\.\\.\\.(\\rworking \\.\\.\\.)*\\r +\\rmended\\n\\rworking")))
+      << shown;
 }
 
 }  // namespace

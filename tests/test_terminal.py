@@ -137,6 +137,37 @@ def test_long_clearing_shows_a_working_sign_and_leaves_only_the_dialogue(long_do
     assert screen_lines(raw) == screen_lines(dialogue) + [""]
 
 
+@pytest.fixture(scope="module")
+def warned_document(tmp_path_factory):
+    """A document too large to be read whole, so that its objects are read as they are copied,
+    whose copying lasts past the second after which the sign shows; its trailer counts fewer
+    objects than it has, which pypdf says once it has copied them."""
+    pad = b"<< /Length %d >>\nstream\n" % (17 << 20) + b"\0" * (17 << 20) + b"\nendstream"
+    document = lasting_document(tmp_path_factory.mktemp("warned"), 3.0, run, catalog_extra="/Pad 4 0 R",
+                                objects=[pad])
+    document.write_bytes(re.sub(rb"/Size \d+", b"/Size 3", document.read_bytes()))
+    return document
+
+
+def test_warnings_during_a_long_clearing_stand_on_lines_of_their_own(warned_document):
+    child = spawn(warned_document.parent, "long.pdf")
+    child.logfile_read = shown = io.StringIO()
+    child.expect_exact(PROMPT)
+    child.sendline("d")
+    child.expect_exact(CLOSING.rstrip("\n"))
+    child.sendline("")
+    assert finish(child) == (0, None)
+    raw = shown.getvalue()
+    assert re.search(r"\rcopying the document[^\r\n]* \.\.\.\r +\rObject count", raw)
+    dialogue = screen_lines(echo(warned_document) + PROMPT + "d\n" + DELETING + SHOWING
+                            + "/Author : e\n/Title : \n" + CLOSING)
+    screen = screen_lines(raw)
+    warnings = [line for line in screen if line not in dialogue]
+    assert len(warnings) == 1 and re.fullmatch(r"Object count \d+ exceeds defined trailer size 3", warnings[0]), \
+        warnings
+    assert [line for line in screen if line in dialogue] == dialogue + [""]
+
+
 def test_long_clearing_through_pipes_adds_nothing(long_document):
     result = run("long.pdf", cwd=long_document.parent, input="d\n\n", timeout=120)
     assert (result.returncode, result.stderr) == (0, b"")

@@ -157,11 +157,12 @@ def packed_by_qpdf(source, out, *arguments):
                    check=True)
 
 
-def lasting_document(directory, seconds, run_tool, probe_pages=2000):
+def lasting_document(directory, seconds, run_tool, probe_pages=2000, **extra):
     """Writes long.pdf into `directory`: a document of pdf_bytes pages whose clearing takes at
     least `seconds` on this machine, sized from the time a clearing of `probe_pages` pages takes
-    here through `run_tool(name, cwd, input)` (the build's own runner), at least 12,000 pages.
-    So a test that needs a long clearing holds on a faster machine as on a slower one."""
+    here through `run_tool(name, cwd, input)` (the build's own runner), at least 12,000 pages;
+    `extra` are more of pdf_bytes's arguments for it. So a test that needs a long clearing holds
+    on a faster machine as on a slower one."""
     probe = directory / "probe.pdf"
     probe.write_bytes(pdf_bytes(pages=probe_pages))
     start = time.monotonic()
@@ -171,7 +172,7 @@ def lasting_document(directory, seconds, run_tool, probe_pages=2000):
     for made in (probe, directory / "probe_output.pdf"):
         made.unlink()
     pages = max(12000, int(probe_pages * seconds / spent) + 1)
-    (directory / "long.pdf").write_bytes(pdf_bytes(pages=pages))
+    (directory / "long.pdf").write_bytes(pdf_bytes(pages=pages, **extra))
     return directory / "long.pdf"
 
 
