@@ -19,16 +19,19 @@ struct Protection {
   std::string algorithm;
   // What a user may do with it (print, copy, change ...), as pypdf reads the flags.
   py::object permissions;
-  // Its embedded files are encrypted under a crypt filter of their own (/EFF other than
-  // /StmF), which pypdf does not decrypt.
+  // Its embedded files are encrypted with another method than its streams (/EFF's crypt
+  // filter other than /StmF's), which pypdf does not decrypt.
   bool attachments_undecrypted = false;
 };
 
 // Returns the protection of the reader's document; nullopt when it is not encrypted. Raises
 // pypdf's FileNotDecryptedError when the empty password opened it only as its owner (an
 // AES-256 document whose owner password is empty) while readers ask for its user password: no
-// copy may open without that password. A document the empty password does not open at all is
-// not an error here: reading its objects fails.
+// copy may open without that password. Raises pypdf's PdfReadError when the encryption
+// dictionary's /R or /Length, or a named crypt filter's /Length, is a real with a fraction.
+// The algorithm and crypt filters are those pypdf decrypts with: optional entries left out take
+// their defaults, and numbers may be written as reals (4.0). A document the empty password does
+// not open at all is not an error here: reading its objects fails.
 std::optional<Protection> protection_of(const Reader& reader);
 
 // Encrypts the writer's document as `protection` says: opened with the empty user password,

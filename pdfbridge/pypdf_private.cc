@@ -1,5 +1,7 @@
 #include "pdfbridge/pypdf_private.h"
 
+#include <climits>
+
 #include "pdfbridge/file_span.h"
 
 namespace pdfbridge::pypdf_private {
@@ -176,13 +178,36 @@ bool opened(py::handle reader) {
   return !handler.is_none() && handler.attr("is_decrypted")().cast<bool>();
 }
 
+namespace {
+
+// The security handler's number `name` (an int, or a real as pypdf read it from the file) as a
+// long: a fraction dropped, a value beyond a long's range clamped to it.
+long handler_number(py::handle handler, const char* name) {
+  const auto whole = py::reinterpret_steal<py::object>(PyNumber_Long(handler.attr(name).ptr()));
+  if (!whole) throw py::error_already_set();
+  int overflow = 0;
+  const long value = PyLong_AsLongAndOverflow(whole.ptr(), &overflow);
+  if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (overflow != 0) return overflow > 0 ? LONG_MAX : LONG_MIN;
+  return value;
+}
+
+}  // namespace
+
+Decryption decryption(py::handle reader) {
+  py::object handler = security_handler(reader);
+  return Decryption{handler_number(handler, "version"), handler_number(handler, "revision"),
+                    py::str(handler.attr("stream_filter")), py::str(handler.attr("string_filter")),
+                    py::str(handler.attr("embedded_file_filter"))};
+}
+
 bool empty_user_password(py::handle reader) {
   py::object encryption = security_handler(reader);
   py::module_ algorithms = py::module_::import("pypdf._encryption");
   py::object values = encryption.attr("values");
   py::bytes empty("");
   py::object key;
-  if (encryption.attr("version").cast<long>() <= 4) {
+  if (handler_number(encryption, "version") <= 4) {
     key = algorithms.attr("AlgV4").attr("verify_user_password")(
         empty, encryption.attr("revision"), encryption.attr("key_size"), values.attr("owner_password_value"),
         values.attr("user_password_value"), encryption.attr("permissions"), encryption.attr("id1_entry"),

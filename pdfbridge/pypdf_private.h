@@ -1,15 +1,16 @@
 // The one door to pypdf's private names. pypdf (pinned in requirements/runtime.txt) has no public
 // way to do a few things the tool needs: let a reader's objects go as a writer copies them,
 // reach the writer's object list, its document information object and its security handler,
-// replace a stream's bytes without decoding them, check the user password alone, and parse XMP
-// with its hardened builder. Every such name is used here and nowhere else, each function saying
-// what it is for; pypdf_private_test.cc names the attribute that a pypdf release moved or
-// removed.
+// replace a stream's bytes without decoding them, check the user password alone, read how a
+// reader decrypts, and parse XMP with its hardened builder. Every such name is used here and
+// nowhere else, each function saying what it is for; pypdf_private_test.cc names the attribute
+// that a pypdf release moved or removed.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <string>
 
 namespace pdfbridge::pypdf_private {
 
@@ -81,6 +82,23 @@ bool opened(py::handle reader);
 // both are empty, so the user password is checked alone, with pypdf._encryption's algorithms:
 // AlgV4.verify_user_password for revisions 2 to 4, AlgV5's for AES-256.
 bool empty_user_password(py::handle reader);
+
+// How the reader's security handler (which it must have) decrypts, as pypdf read the /Encrypt
+// dictionary: Encryption.version (/V) and .revision (/R), whatever their PDF type (pypdf takes a
+// real /V such as 4.0 as it stands and drops the fraction of a real /R), and the methods it
+// picked for streams, strings and embedded files (Encryption.stream_filter, .string_filter,
+// .embedded_file_filter): "/V2" (RC4), "/AESV2", "/AESV3" or "/Identity". Below /V 4 all three
+// are "/V2"; from /V 4 on each is the /CFM of the crypt filter that /StmF, /StrF and /EFF name,
+// /StmF and /StrF left out being /Identity, /EFF left out /StmF's. pypdf decrypts embedded files
+// with the method for streams.
+struct Decryption {
+  long version = 0;
+  long revision = 0;
+  std::string streams;
+  std::string strings;
+  std::string embedded_files;
+};
+Decryption decryption(py::handle reader);
 
 // Encryption.encrypt_object: `object` (number `number`, generation 0) as the security handler
 // `handler` encrypts it for writing; `object` itself is not changed.

@@ -91,6 +91,12 @@ const PrivateName kNames[] = {
      [](const Documents& d) { return internals::empty_user_password(d.reader); }},
     {"Encryption's values and pypdf._encryption.AlgV5.verify_user_password", "AES-256",
      [](const Documents& d) { return internals::empty_user_password(d.reader); }},
+    {"Encryption.version, revision, stream_filter, string_filter and embedded_file_filter", "AES-128",
+     [](const Documents& d) {
+       const internals::Decryption read = internals::decryption(d.reader);
+       return read.version == 4 && read.revision == 4 && read.streams == "/AESV2" && read.strings == "/AESV2" &&
+              read.embedded_files == "/AESV2";
+     }},
     {"StreamObject._data", "AES-256",
      [](const Documents& d) {
        py::object stream = stream_of(d);

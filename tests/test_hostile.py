@@ -18,8 +18,8 @@ from pypdf import PdfReader
 
 from judges import assert_sound_copy, rendered
 from targets import Native
-from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt,
-                  stopped_while_writing)
+from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, hand_encrypted_pdf_bytes, pdf_bytes, run,
+                  signalled_at_prompt, stopped_while_writing)
 
 GOOD = pdf_bytes(pages=2)
 
@@ -137,6 +137,45 @@ def test_encrypted_with_empty_user_password_lists_and_clears(target, tmp_path, a
     assert cleared.stdout.decode().endswith(target.text("/Author : e\n/Title : \n" + CLOSING))
     assert (tmp_path / "in.pdf").read_bytes() == document
     assert PdfReader(tmp_path / "in_output.pdf").is_encrypted
+
+
+# /Encrypt dictionaries as pypdf reads them: optional entries left out, numbers written as reals
+# (which qpdf does not take for /V and /R).
+AES_128 = ["128", "--use-aes=y", "--print=none", "--modify=none"]
+
+
+@pytest.mark.parametrize("encryption, dictionary", [
+    pytest.param(AES_128, "/V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /AESV2 >> >> /StrF /StdCF",
+                 id="AES-128 without /StmF"),
+    pytest.param(AES_128, "/V 4 /R 4 /Length 128", id="AES-128 without /CF"),
+    pytest.param(AES_128, "/V 4.0 /R 4.0 /Length 128.0 /CF << /StdCF << /CFM /AESV2 /Length 16.0 >> >> "
+                          "/StmF /StdCF /StrF /StdCF", id="AES-128 in reals"),
+    pytest.param(["128", "--use-aes=n", "--print=none"], "/V 2.0 /R 3.0 /Length 128.0", id="RC4-128 in reals"),
+    pytest.param(["256", "--print=none"], "/V 5 /R 6 /CF << /StdCF << /CFM /AESV3 >> >> /StmF /StdCF /StrF /StdCF",
+                 id="AES-256 without optional entries"),
+])
+def test_encryption_dictionary_read_as_pypdf_reads_it_is_kept(target, tmp_path, encryption, dictionary):
+    (tmp_path / "in.pdf").write_bytes(hand_encrypted_pdf_bytes(tmp_path, encryption, dictionary))
+    cleared = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert cleared.returncode == 0, cleared.stderr
+    copy = tmp_path / "in_output.pdf"
+    # Encrypted, opened with the empty password, with the input's restrictions.
+    assert PdfReader(copy).is_encrypted
+    assert PdfReader(copy).metadata["/Author"] == "e"
+    assert PdfReader(copy).user_access_permissions == PdfReader(tmp_path / "in.pdf").user_access_permissions
+    checked = subprocess.run(["qpdf", "--check", "--password=", copy], capture_output=True, text=True)
+    assert checked.returncode == 0, checked.stdout + checked.stderr
+
+
+def test_encryption_dictionary_with_a_fractional_revision_is_refused(target, tmp_path):
+    document = hand_encrypted_pdf_bytes(tmp_path, AES_128, "/V 4 /R 4.5 /Length 128 "
+                                        "/CF << /StdCF << /CFM /AESV2 >> >> /StmF /StdCF /StrF /StdCF")
+    (tmp_path / "in.pdf").write_bytes(document)
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 1
+    last = result.stderr.decode().strip().splitlines()[-1]
+    assert last.split(":")[0] == "pypdf.errors.PdfReadError" and last.endswith("no copy was written"), last
+    assert not (tmp_path / "in_output.pdf").exists()
 
 
 @pytest.mark.parametrize("reply", ["x", "d"])

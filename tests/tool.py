@@ -225,6 +225,27 @@ def encrypted_pdf_bytes(algorithm, user_password=""):
     return out.getvalue()
 
 
+def hand_encrypted_pdf_bytes(directory, encryption, dictionary):
+    """A document holding no string and no stream, encrypted by qpdf with the empty user password,
+    the owner password "owner" and `encryption` (its --encrypt arguments after the passwords,
+    such as ["128", "--use-aes=y"]), but for its /Encrypt dictionary: `dictionary` (/V, /R,
+    /Length, the crypt filters ...) written by hand, then qpdf's /O, /U, /OE, /UE, /Perms and /P.
+    With nothing to decrypt, it is sound whatever crypt filters it names, as long as what its
+    passwords are checked with (/R, the key length, /EncryptMetadata) is as qpdf had it. qpdf's
+    files are made in `directory`."""
+    from pypdf import PdfReader
+    identifier = "/ID [<0123456789abcdef0123456789abcdef> <0123456789abcdef0123456789abcdef>]"
+    plain, by_qpdf = directory / "plain.pdf", directory / "qpdf.pdf"
+    plain.write_bytes(pdf_bytes(info="", trailer_extra=identifier))
+    subprocess.run(["qpdf", "--allow-weak-crypto", "--encrypt", "", "owner", *encryption, "--", plain, by_qpdf],
+                   check=True)
+    made = PdfReader(by_qpdf).trailer["/Encrypt"].get_object()
+    values = " ".join(f"{key} <{made[key].original_bytes.hex()}>"
+                      for key in ("/O", "/U", "/OE", "/UE", "/Perms") if key in made)
+    return pdf_bytes(info="", objects=[f"<< /Filter /Standard {dictionary} {values} /P {made['/P']} >>"],
+                     trailer_extra=f"/Encrypt 4 0 R {identifier}")
+
+
 def reused_xref_stream_number_bytes():
     """A document whose update reuses the object number of its first cross-reference stream
     (7) for the page's font: pypdf takes the stream for the font."""
