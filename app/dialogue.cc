@@ -56,6 +56,13 @@ std::string unsigned_note(size_t signatures) {
          "); its copy is not: a signature holds only for the exact bytes it signed.";
 }
 
+// The line that tells the user that the files given after the first were not handled.
+std::string further_files_note(size_t further) {
+  return std::to_string(further) + (further == 1 ? " more file was" : " more files were") +
+         " given and " + (further == 1 ? "is" : "are") +
+         " not handled: the tool takes one file a run (README: Many files)";
+}
+
 }  // namespace
 
 void display(py::handle path) {
@@ -121,6 +128,7 @@ void run_dialogue() {
   py::str ext = path.attr("splitext")(full_path)[py::int_(1)];
   console::print(py::str("file path: ") + console::terminal_safe(full_path));
   console::print(py::str("file extension:") + console::terminal_safe(ext));
+  if (argv.size() > 2) console::note(further_files_note(argv.size() - 2));
   if (!ext.equal(py::str(".pdf"))) {
     console::print("ドラックしたファイルはpdfファイルではありません");
     return;

@@ -64,6 +64,21 @@ def test_path_is_echoed_absolute_and_listed(target, tmp_path, args, shown):
     assert b"second" not in result.stdout + result.stderr
 
 
+@pytest.mark.parametrize("further, said", [
+    (["b.pdf"], b"1 more file was given and is not handled"),
+    (["b.pdf", "c.txt"], b"2 more files were given and are not handled"),
+])
+def test_files_after_the_first_are_said_not_handled(target, tmp_path, further, said):
+    for name in ["a.pdf", *further]:
+        (tmp_path / name).write_bytes(pdf_bytes())
+    result = target.run("a.pdf", *further, cwd=tmp_path, input="d\n\n")
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.decode() == target.echo(tmp_path / "a.pdf") + target.text(
+        PROMPT + DELETING + SHOWING + CLEARED + CLOSING)
+    assert result.stderr.replace(b"\r\n", b"\n") == said + b": the tool takes one file a run (README: Many files)\n"
+    assert sorted(os.listdir(tmp_path)) == sorted(["a.pdf", "a_output.pdf", *further])
+
+
 @pytest.mark.short
 def test_name_in_other_scripts_is_opened_and_names_the_copy(target, tmp_path):
     (tmp_path / NAME).write_bytes(pdf_bytes())
