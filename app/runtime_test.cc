@@ -18,7 +18,13 @@ class CapturedStderr {
       : original_(py::module_::import("sys").attr("stderr")), buffer_(py::module_::import("io").attr("StringIO")()) {
     py::module_::import("sys").attr("stderr") = buffer_;
   }
-  ~CapturedStderr() { py::module_::import("sys").attr("stderr") = original_; }
+  ~CapturedStderr() {
+    try {
+      py::module_::import("sys").attr("stderr") = original_;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "sys.stderr not restored: " << e.what();
+    }
+  }
   CapturedStderr(const CapturedStderr&) = delete;
   CapturedStderr& operator=(const CapturedStderr&) = delete;
 

@@ -24,7 +24,13 @@ class TerminalStderr {
     stream_ = scope["Terminal"]();
     py::module_::import("sys").attr("stderr") = stream_;
   }
-  ~TerminalStderr() { py::module_::import("sys").attr("stderr") = original_; }
+  ~TerminalStderr() {
+    try {
+      py::module_::import("sys").attr("stderr") = original_;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "sys.stderr not restored: " << e.what();
+    }
+  }
   TerminalStderr(const TerminalStderr&) = delete;
   TerminalStderr& operator=(const TerminalStderr&) = delete;
 
