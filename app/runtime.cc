@@ -1,7 +1,5 @@
 #include "app/runtime.h"
 
-#include <stdexcept>
-
 #include "pdfbridge/document.h"
 #include "platform/errors.h"
 #include "platform/arguments.h"
@@ -112,15 +110,14 @@ Ending run_reporting_failure(void (*body)()) {
     body();
     flush_stdout();
     return Ending::kCompleted;
-  } catch (py::error_already_set& failure) {
+  } catch (...) {
+    platform::set_error_from_current_exception();
+    py::error_already_set failure;
     // SystemExit comes only from the termination handlers.
     if (failure.matches(PyExc_KeyboardInterrupt) || failure.matches(PyExc_SystemExit)) {
       ending = Ending::kStopped;
     }
     print_failure(failure);
-  } catch (const std::exception& failure) {
-    PyErr_SetString(PyExc_RuntimeError, failure.what());
-    PyErr_Print();
   }
   // What was printed before the failure still goes out; a stdout that cannot take it is
   // already part of the failure being reported.

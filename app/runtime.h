@@ -50,7 +50,9 @@ void leave_heap_to_exit();
 enum class Ending { kCompleted, kFailed, kStopped };
 
 // Runs `body`; when it raises, writes the runtime's failure report (trace, kind, message) to
-// standard error. Returns kCompleted when `body` returned and standard output could be flushed.
+// standard error, a C++ exception's as the runtime's error that
+// platform::set_error_from_current_exception makes of it. Returns kCompleted when `body`
+// returned and standard output could be flushed.
 Ending run_reporting_failure(void (*body)());
 
 }  // namespace app

@@ -76,7 +76,7 @@ int update_status(void*) {
 bool stderr_is_terminal() {
   try {
     return py::module_::import("sys").attr("stderr").attr("isatty")().cast<bool>();
-  } catch (py::error_already_set&) {
+  } catch (const std::exception&) {  // the runtime's error, or an answer that is no truth value
     return false;
   }
 }
@@ -85,19 +85,26 @@ bool stderr_is_terminal() {
 
 StatusLine::StatusLine(std::string what, Progress progress) {
   if (active != nullptr || !stderr_is_terminal()) return;
-  state_ = std::make_unique<State>();
-  state_->what = std::move(what);
-  state_->progress = std::move(progress);
+  // Active only once its timer runs: a state or thread that cannot be had (memory, the
+  // system's threads) leaves no line, and the step goes on without one.
+  try {
+    auto state = std::make_unique<State>();
+    state->what = std::move(what);
+    state->progress = std::move(progress);
+    State* s = state.get();
+    s->timer = std::thread([s] {
+      using namespace std::chrono_literals;
+      std::unique_lock<std::mutex> lock(s->mutex);
+      if (s->wake.wait_for(lock, 1s, [s] { return s->stopping; })) return;
+      do {
+        Py_AddPendingCall(update_status, nullptr);
+      } while (!s->wake.wait_for(lock, 250ms, [s] { return s->stopping; }));
+    });
+    state_ = std::move(state);
+  } catch (const std::exception&) {
+    return;
+  }
   active = state_.get();
-  State* s = state_.get();
-  s->timer = std::thread([s] {
-    using namespace std::chrono_literals;
-    std::unique_lock<std::mutex> lock(s->mutex);
-    if (s->wake.wait_for(lock, 1s, [s] { return s->stopping; })) return;
-    do {
-      Py_AddPendingCall(update_status, nullptr);
-    } while (!s->wake.wait_for(lock, 250ms, [s] { return s->stopping; }));
-  });
 }
 
 StatusLine::~StatusLine() {

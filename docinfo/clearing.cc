@@ -174,7 +174,11 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   const bool packed = packed_input && conformance.pdfa_part != 1 && pdfbridge::allows_object_streams(pdf_output);
 
   write_output_copy(full_path, [&](py::handle file) {
-    progress.now(Stage::kWriting, [file] { return Reached{file.attr("tell")().cast<size_t>(), 0}; });
+    // Owns the file: the caller may ask it until the clearing ends, after a failed write too,
+    // when the file is closed and let go of.
+    progress.now(Stage::kWriting, [file = py::reinterpret_borrow<py::object>(file)] {
+      return Reached{file.attr("tell")().cast<size_t>(), 0};
+    });
     if (packed) {
       pdfbridge::write_packed(pdf_output, file);
     } else {

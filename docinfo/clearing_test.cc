@@ -1,5 +1,7 @@
 #include "docinfo/clearing.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -164,6 +166,57 @@ TEST(Clear, AnObjectALaterRevisionFreesIsNullInTheCopy) {
   for (const char* gone : {"OLDAUTHOR", "OLDCOMMENT", "/Annot "}) EXPECT_EQ(copy.find(gone), std::string::npos) << gone;
   py::object reader = py::module_::import("pypdf").attr("PdfReader")(py_path(dir.path() / "updated_output.pdf"));
   EXPECT_EQ(py::len(reader.attr("pages")), 1U);
+}
+
+// Keeps the last `how_far` it was given, as the status line keeps it until the clearing's
+// caller ends the line.
+class KeepsHowFar : public docinfo::ClearingProgress {
+ public:
+  void now(docinfo::Stage /*stage*/, HowFar how_far) override { last = std::move(how_far); }
+  void entries_emptied() override {}
+  HowFar last;
+};
+
+// While alive, no file of the process grows past `bytes` (a full disk, on demand): a write
+// beyond fails with EFBIG (the runtime ignores SIGXFSZ).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// A write that fails ends the clearing with the writing's `how_far` still held by the caller:
+// asked then, it raises the runtime's error for the closed file; the file object it asks is
+// still there.
+TEST(Clear, AFailedWriteLeavesAHowFarThatStillAnswers) {
+  ScratchDir dir;
+  const auto input = dir.write("report.pdf", Pdf().bytes());
+  KeepsHowFar progress;
+  try {
+    const FileSizeLimit full(16);
+    docinfo::clear(py_path(input), progress);
+    FAIL() << "the copy was written past the limit";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(PyExc_OSError)) << e.what();
+  }
+  ASSERT_TRUE(progress.last) << "no how_far for the writing";
+  try {
+    progress.last();
+    FAIL() << "a closed file told how far it was";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(PyExc_ValueError)) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "report_output.pdf"));
 }
 
 }  // namespace

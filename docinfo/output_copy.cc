@@ -54,7 +54,7 @@ void write_output_copy(py::handle full_path, const std::function<void(py::handle
 
   const auto mode = os.attr("stat")(full_path).attr("st_mode").cast<unsigned>();
   // The staged file goes with `staged` unless it is committed, once its file object is closed:
-  // Windows removes no open file.
+  // on Windows the name of an open file goes only when it is closed.
   plain::StagedFile staged(files, platform::system_path(output), mode, unpredictable_suffix);
   if (staged.error() != 0) platform::raise_os_error(staged.error(), output);
   py::object file = platform::runtime_file(staged.handle(), kWriteBuffer);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <vector>
 
 #include "plain/stream_data.h"
+#include "platform/errors.h"
 
 namespace pdfbridge::file_span {
 
@@ -129,18 +129,15 @@ py::bytes bytes_of(const Span* span) {
   return py::reinterpret_steal<py::bytes>(bytes.release());
 }
 
-// Returns what `body` returns, or `failed` with the Python error set, as a C slot must: for an
-// error the runtime raised, and for the C++ errors of the calls (a failed conversion, memory).
+// Returns what `body` returns, or `failed` with the runtime's error set, as a C slot must: for
+// every exception of the calls, the runtime's error or a C++ one
+// (platform::set_error_from_current_exception), none passing into the runtime's C code.
 template <typename Result, typename Body>
 Result guarded(Result failed, Body body) {
   try {
     return body();
-  } catch (py::error_already_set& e) {
-    e.restore();
-  } catch (py::builtin_exception& e) {
-    e.set_error();
-  } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
+  } catch (...) {
+    platform::set_error_from_current_exception();
   }
   return failed;
 }

@@ -36,6 +36,8 @@ class FileSystem {
   virtual SystemError replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
 
   // Removes the file `path`, as cleanup after a failure: a failure to remove it is not reported.
+  // A file that create_new made goes even while a handle of it is open: its name goes at the
+  // latest when the last handle closes.
   virtual void remove(const std::filesystem::path& path) = 0;
 };
 

@@ -87,4 +87,16 @@ TEST(SystemFileSystem, NameTakenByALinkThatIsNotFollowed) {
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
 }
 
+// The cleanup after a failure removes a new file that is still open (a handle that a failure left
+// open): once that handle is closed, nothing stays at the name.
+TEST(SystemFileSystem, RemovesANewFileThatIsStillOpen) {
+  Scratch dir;
+  plain::FileSystem& files = plain::system_file_system();
+  intptr_t handle = -1;
+  ASSERT_EQ(files.create_new(dir / "staged", 0644, handle), 0);
+  files.remove(dir / "staged");
+  files.close(handle);
+  EXPECT_FALSE(fs::exists(dir / "staged"));
+}
+
 }  // namespace

@@ -18,8 +18,11 @@ class WindowsFileSystem : public FileSystem {
  public:
   SystemError create_new(const std::filesystem::path& path, unsigned /*mode*/, intptr_t& handle) override {
     // CREATE_NEW never opens an existing file nor follows a link. The file gets what a new file
-    // in its directory gets.
-    HANDLE created = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // in its directory gets. Shared for deletion alone: nobody else reads or writes it while it
+    // is made, but its removal after a failure works even while a handle of it is still open
+    // (the name goes at the latest when the last handle closes).
+    HANDLE created = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) return static_cast<SystemError>(::GetLastError());
     handle = std::bit_cast<intptr_t>(created);
     return 0;

@@ -17,9 +17,10 @@ namespace py = pybind11;
 // gives them; Windows: its UTF-16 text).
 std::filesystem::path system_path(py::handle path);
 
-// A buffered binary file object of the runtime (`buffer` bytes) that owns the open file `handle`
-// (what FileSystem::create_new gave) and closes it when closed. When none can be made, closes the
-// handle and raises error_already_set.
+// A buffered binary file object of the runtime (`buffer` bytes, more than 0) that owns the open
+// file `handle` (what FileSystem::create_new gave) and closes it when closed. When none can be
+// made, raises error_already_set with the handle closed, once: whatever closed it meanwhile, its
+// number, which may be another file's by then, is not closed again.
 py::object runtime_file(intptr_t handle, int buffer);
 
 // Raises, as error_already_set, the runtime's OSError for the file `filename`, of the subclass its

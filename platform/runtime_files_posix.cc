@@ -6,16 +6,39 @@
 
 namespace platform {
 
+namespace {
+
+// Closes `file` after a failure, which is the one to report: the file's own goes unsaid.
+void close_after_failure(const py::object& file) {
+  try {
+    file.attr("close")();
+  } catch (py::error_already_set&) {
+  }
+}
+
+}  // namespace
+
 std::filesystem::path system_path(py::handle path) {
   return std::string(py::bytes(py::module_::import("os").attr("fsencode")(path)));
 }
 
 py::object runtime_file(intptr_t handle, int buffer) {
-  using namespace pybind11::literals;
+  // What io.open does, a step at a time, so that the descriptor has one owner at each: this
+  // function until the raw file object holds it (which, made from a descriptor, never closes it
+  // when it fails), the raw file object from then on, whatever closed it meanwhile.
+  py::object raw;
+  py::object io;
   try {
-    return py::module_::import("io").attr("open")(handle, "wb", "buffering"_a = buffer);
+    io = py::module_::import("io");
+    raw = io.attr("FileIO")(handle, "wb");
   } catch (...) {
     plain::system_file_system().close(handle);
+    throw;
+  }
+  try {
+    return io.attr("BufferedWriter")(raw, buffer);
+  } catch (...) {
+    close_after_failure(raw);
     throw;
   }
 }

@@ -4,9 +4,23 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace platform {
+
+namespace {
+
+// Runs `close`, a closing after a failure, which is the one to report: the closing's own goes
+// unsaid.
+void close_after_failure(const std::function<void()>& close) {
+  try {
+    close();
+  } catch (py::error_already_set&) {
+  }
+}
+
+}  // namespace
 
 std::filesystem::path system_path(py::handle path) {
   Py_ssize_t size = 0;
@@ -18,16 +32,34 @@ std::filesystem::path system_path(py::handle path) {
 }
 
 py::object runtime_file(intptr_t handle, int buffer) {
-  // The runtime's own C library descriptor for the handle, so that its file object owns it.
-  using namespace pybind11::literals;
+  // What io.open does, a step at a time, so that the handle has one owner at each: this function
+  // until the runtime's C library descriptor holds it, the descriptor until the raw file object
+  // holds that (which, made from a descriptor, never closes it when it fails), the raw file
+  // object from then on, whatever closed it meanwhile.
+  py::object io;
+  py::object os;
   py::object descriptor;
   try {
-    descriptor = py::module_::import("msvcrt").attr("open_osfhandle")(handle, py::module_::import("os").attr("O_WRONLY"));
+    io = py::module_::import("io");
+    os = py::module_::import("os");
+    descriptor = py::module_::import("msvcrt").attr("open_osfhandle")(handle, os.attr("O_WRONLY"));
   } catch (...) {
     plain::system_file_system().close(handle);
     throw;
   }
-  return py::module_::import("io").attr("open")(descriptor, "wb", "buffering"_a = buffer);
+  py::object raw;
+  try {
+    raw = io.attr("FileIO")(descriptor, "wb");
+  } catch (...) {
+    close_after_failure([&] { os.attr("close")(descriptor); });
+    throw;
+  }
+  try {
+    return io.attr("BufferedWriter")(raw, buffer);
+  } catch (...) {
+    close_after_failure([&] { raw.attr("close")(); });
+    throw;
+  }
 }
 
 void raise_os_error(long error, py::handle filename, const char* message) {
