@@ -30,7 +30,8 @@ void write_status_text(const std::string& text) {
     py::object stderr_ = py::module_::import("sys").attr("stderr");
     stderr_.attr("write")(py::str(text));
     stderr_.attr("flush")();
-  } catch (py::error_already_set&) {
+  } catch (...) {  // the runtime's error, or no memory for the text
+    PyErr_Clear();
   }
 }
 
@@ -53,9 +54,9 @@ struct StatusLine::State {
 
 namespace {
 
-// Runs on the main thread, between two steps of the runtime's work: shows the active step.
-int update_status(void*) {
-  if (active == nullptr) return 0;
+// Shows the active step, when there is one.
+void show_active() {
+  if (active == nullptr) return;
   std::string text = active->what;
   if (active->progress) {
     const py::error_scope pending;
@@ -70,6 +71,15 @@ int update_status(void*) {
   const size_t width = text.size();
   write_status_text("\r" + text + std::string(shown_width > width ? shown_width - width : 0, ' '));
   shown_width = std::max(width, shown_width);
+}
+
+// Runs on the main thread, between two steps of the runtime's work: shows the active step. A C
+// callback of the runtime's: nothing escapes it, the line is only a sign.
+int update_status(void*) noexcept {
+  try {
+    show_active();
+  } catch (...) {  // no memory for the text: the line shows the next time
+  }
   return 0;
 }
 
