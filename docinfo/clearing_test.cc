@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -144,28 +146,54 @@ TEST(Clear, SignaturesAreCountedForTheCaller) {
   EXPECT_EQ(docinfo::clear(py_path(input), events), 1U);
 }
 
-// An update that frees the page's comment (object 5) while the page still names it: the copy
-// reads it as null, not as the earlier revision's comment with its author and text.
-TEST(Clear, AnObjectALaterRevisionFreesIsNullInTheCopy) {
+// `bytes` with an incremental update appended: `objects` (number, body), then a table of them and
+// of the free entries `freed` (number, generation), and a trailer naming the section before.
+std::string updated(std::string bytes, const std::vector<std::pair<int, std::string>>& objects,
+                    const std::vector<std::pair<int, int>>& freed) {
+  const size_t startxref = bytes.rfind("startxref\n");
+  const std::string previous = bytes.substr(startxref + 10, bytes.find('\n', startxref + 10) - startxref - 10);
+  std::vector<std::pair<int, std::string>> entries = {{0, "0000000000 65535 f \n"}};
+  for (const auto& [number, body] : objects) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", bytes.size());
+    entries.emplace_back(number, entry);
+    bytes += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  for (const auto& [number, generation] : freed) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "0000000000 %05d f \n", generation);
+    entries.emplace_back(number, entry);
+  }
+  const size_t table = bytes.size();
+  bytes += "xref\n";
+  for (const auto& [number, entry] : entries) bytes += std::to_string(number) + " 1\n" + entry;
+  return bytes + "trailer\n<< /Size 7 /Root 1 0 R /Info 3 0 R /Prev " + previous + " >>\nstartxref\n" +
+         std::to_string(table) + "\n%%EOF\n";
+}
+
+// The page (object 4) has a comment (object 5) and content (object 6). What the newest revision
+// frees reads as null in the copy, not as the earlier revision's object with what it held; what
+// an update freed and a later one wrote again stays.
+TEST(Clear, WhatTheNewestRevisionFreesIsNullInTheCopy) {
   ScratchDir dir;
   Pdf pdf;
   pdf.pages = "/Kids [4 0 R] /Count 1";
-  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots [5 0 R] >>",
-                 "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /T (OLDAUTHOR) /Contents (OLDCOMMENT) >>"};
-  std::string bytes = pdf.bytes();
-  const size_t startxref = bytes.rfind("startxref\n");
-  const std::string previous = bytes.substr(startxref + 10, bytes.find('\n', startxref + 10) - startxref - 10);
-  const size_t table = bytes.size();
-  bytes += "xref\n0 1\n0000000005 65535 f \n5 1\n0000000000 00001 f \ntrailer\n<< /Size 6 /Root 1 0 R /Info 3 0 R "
-           "/Prev " + previous + " >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-  const auto input = dir.write("updated.pdf", bytes);
-  Events events(dir.path() / "updated_output.pdf");
-  docinfo::clear(py_path(input), events);
-
-  const std::string copy = read_file(dir.path() / "updated_output.pdf");
-  for (const char* gone : {"OLDAUTHOR", "OLDCOMMENT", "/Annot "}) EXPECT_EQ(copy.find(gone), std::string::npos) << gone;
-  py::object reader = py::module_::import("pypdf").attr("PdfReader")(py_path(dir.path() / "updated_output.pdf"));
-  EXPECT_EQ(py::len(reader.attr("pages")), 1U);
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Annots [5 0 R] /Contents 6 0 R >>",
+                 "<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] /T (OLDAUTHOR) /Contents (OLDCOMMENT) >>",
+                 "<< /Length 9 >>\nstream\n(OLDTEXT)\nendstream"};
+  const std::string original = pdf.bytes();
+  const std::string freed = updated(original, {}, {{5, 1}});
+  const std::string reused = updated(updated(original, {}, {{6, 1}}), {{6, "<< /Length 9 >>\nstream\n(NEWTEXT)\nendstream"}}, {});
+  for (const auto& [name, bytes, gone, kept] :
+       {std::tuple{"freed", freed, std::vector<std::string>{"OLDAUTHOR", "OLDCOMMENT", "/Annot "}, "OLDTEXT"},
+        std::tuple{"reused", reused, std::vector<std::string>{"OLDTEXT"}, "NEWTEXT"}}) {
+    const auto input = dir.write(std::string(name) + ".pdf", bytes);
+    Events events(dir.path() / (std::string(name) + "_output.pdf"));
+    docinfo::clear(py_path(input), events);
+    const std::string copy = read_file(dir.path() / (std::string(name) + "_output.pdf"));
+    for (const std::string& text : gone) EXPECT_EQ(copy.find(text), std::string::npos) << name << ": " << text;
+    EXPECT_NE(copy.find(kept), std::string::npos) << name;
+  }
 }
 
 // Keeps the last `how_far` it was given, as the status line keeps it until the clearing's

@@ -1,9 +1,11 @@
 #include "pdfbridge/document.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pdfbridge/file_span.h"
 #include "pdfbridge/pypdf_private.h"
+#include "plain/xref_table.h"
 #include "pdfbridge/split_streams.h"
 #include "plain/header.h"
 
@@ -65,7 +67,25 @@ Reader read_document(py::handle path, size_t read_whole_up_to) {
   return reader_of(path, read_whole_up_to);
 }
 
-void read_freed_as_null(Reader& document) { pypdf_private::null_freed_objects(document.object()); }
+void read_freed_as_null(Reader& document) {
+  const py::handle reader = document.object();
+  const long start = pypdf_private::startxref(reader);
+  py::object stream = reader.attr("stream");
+  const py::object position = stream.attr("tell")();
+  const long end = stream.attr("seek")(0, 2).cast<long>();
+  if (start < 0 || start >= end) return;
+  // The newest section is read in growing windows, most often one: a table is small beside the
+  // document, and the file may be too large to read whole.
+  plain::FreeEntries free;
+  for (long window = 64 << 10;; window *= 4) {
+    stream.attr("seek")(start);
+    const auto bytes = stream.attr("read")(std::min(window, end - start)).cast<std::string>();
+    free = plain::read_free_entries(bytes);
+    if (free.found != plain::FreeEntries::Found::kCutOff || window >= end - start) break;
+  }
+  stream.attr("seek")(position);
+  if (free.found == plain::FreeEntries::Found::kTable) pypdf_private::null_objects(reader, free.numbers);
+}
 
 Reader::~Reader() {
   if (file_) close_quietly(file_);

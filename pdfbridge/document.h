@@ -73,9 +73,13 @@ constexpr size_t kReadWholeUpTo = size_t{16} << 20;
 // or its copy in memory, stays open until the reader is closed or ends.
 Reader read_document(py::handle path, size_t read_whole_up_to = kReadWholeUpTo);
 
-// Makes each reference to an object that a later revision of `document` frees read as null, as
-// the format and other readers have it, where pypdf would read the earlier revision's object
-// with what it held (a removed comment's author and text). Call before anything is read of it.
+// Makes each reference to an object that the newest revision of `document` frees read as null,
+// as the format and other readers have it, where pypdf would read the earlier revision's object
+// with what it held (a removed comment's author and text). Only a newest revision ending in a
+// cross-reference table is read so (pypdf keeps no free entry of a cross-reference stream);
+// what an earlier revision freed and a later one does not name again stays as pypdf reads it.
+// Reads the table's bytes in windows of at most the rest of the file (plain::read_free_entries,
+// at most plain::kMostTableEntries entries). Call before anything is read of the document.
 void read_freed_as_null(Reader& document);
 
 // Returns how many objects the reader's file lists.

@@ -139,31 +139,24 @@ py::object encrypt_entry(py::handle writer) {
   return writer.attr("_encrypt_entry");
 }
 
-size_t null_freed_objects(py::handle reader) {
-  constexpr long kNeverUsedAgain = 65535;
-  py::dict in_use = reader.attr("xref");
-  py::dict freed = reader.attr("xref_free_entry");
+long startxref(py::handle reader) { return reader.attr("_startxref").cast<long>(); }
+
+size_t null_objects(py::handle reader, const std::vector<long>& numbers) {
+  py::dict tables = reader.attr("xref");
+  py::dict in_streams = reader.attr("xref_objStm");
   py::dict cache = reader.attr("resolved_objects");
   py::object null = py::module_::import("pypdf.generic").attr("NullObject");
-  // Whether an entry of generation `from` or later uses `number`.
-  const auto used_from = [&](py::handle number, long from) {
-    for (auto [generation, entries] : in_use) {
-      if (generation.cast<long>() >= from && py::cast<py::dict>(entries).contains(number)) return true;
-    }
-    return false;
-  };
   size_t count = 0;
-  for (auto [generation, entries] : freed) {
-    const long free_generation = generation.cast<long>();
-    if (free_generation == kNeverUsedAgain) continue;
-    for (auto [number, is_free] : py::cast<py::dict>(entries)) {
-      if (!is_free.cast<bool>() || used_from(number, free_generation)) continue;
-      for (auto [earlier, used] : in_use) {
-        const long earlier_generation = earlier.cast<long>();
-        if (earlier_generation >= free_generation || !py::cast<py::dict>(used).contains(number)) continue;
-        cache[py::make_tuple(earlier_generation, number)] = null();
-        ++count;
-      }
+  for (const long number : numbers) {
+    py::int_ key(number);
+    for (auto [generation, entries] : tables) {
+      if (!py::cast<py::dict>(entries).contains(key)) continue;
+      cache[py::make_tuple(generation, key)] = null();
+      ++count;
+    }
+    if (in_streams.contains(key)) {
+      cache[py::make_tuple(0, key)] = null();
+      ++count;
     }
   }
   return count;

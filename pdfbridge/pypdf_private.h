@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pdfbridge::pypdf_private {
 
@@ -60,14 +61,15 @@ void forget_file_identifiers(py::handle writer);
 // PdfWriter._encrypt_entry: the encryption dictionary the writer will write, or None.
 py::object encrypt_entry(py::handle writer);
 
-// Makes every reference to an object that a later cross-reference table frees read as null, as
-// the format and other readers have it: pypdf records a free entry under the generation it
-// gives (one past the freed object's), so a reference to the freed generation still reads the
-// earlier revision's object, with whatever it held. A free entry counts where no entry of its
-// generation or a later one uses the number again; generation 65535 (never to be used again)
-// is not told apart by pypdf and is left alone. Reads PdfReader.xref and xref_free_entry, and
-// puts the nulls in its cache (resolved_objects), before anything is read. Returns how many.
-size_t null_freed_objects(py::handle reader);
+// PdfReader._startxref: where the file's last startxref says its newest cross-reference
+// section starts, as read (pypdf may have read the sections from elsewhere when it was wrong).
+long startxref(py::handle reader);
+
+// Makes each reference to the objects `numbers` read as null, whatever generation it names and
+// whether the number stood in a table or an object stream of an earlier revision: their entries
+// in PdfReader.xref and xref_objStm get a null in the reader's cache (resolved_objects). Before
+// anything is read of them. Returns how many entries.
+size_t null_objects(py::handle reader, const std::vector<long>& numbers);
 
 // PdfReader._encryption and PdfWriter._encryption: the security handler (a
 // pypdf._encryption.Encryption), or None for a document that is not encrypted.

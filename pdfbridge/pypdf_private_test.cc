@@ -103,8 +103,17 @@ const PrivateName kNames[] = {
        internals::set_stream_data(stream, py::bytes("q Q"));
        return internals::stream_data(stream).equal(py::bytes("q Q")) && stream.attr("get_data")().equal(py::bytes("q Q"));
      }},
-    {"PdfReader.xref, xref_free_entry and resolved_objects", "AES-256",
-     [](const Documents& d) { return internals::null_freed_objects(d.reader) == 0; }},
+    {"PdfReader._startxref, xref, xref_objStm and resolved_objects", "AES-256",
+     [](const Documents& d) {
+       // The content stream of the first page, read as null from now on.
+       py::object page = d.reader.attr("pages")[py::int_(0)];
+       const long contents = page.attr("raw_get")("/Contents").attr("idnum").cast<long>();
+       d.reader.attr("resolved_objects").attr("clear")();
+       const std::string head = py::bytes(d.reader.attr("stream").attr("getvalue")())
+                                    .cast<std::string>().substr(static_cast<size_t>(internals::startxref(d.reader)), 4);
+       return head == "xref" && internals::null_objects(d.reader, {contents}) == 1 &&
+              is(d.reader.attr("get_object")(contents), "pypdf.generic", "NullObject");
+     }},
     {"StreamObject.decoded_self", "AES-256",
      [](const Documents& d) {
        py::object stream = stream_of(d);
