@@ -129,11 +129,11 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   // The input's objects are not needed beside the copy: their memory goes now. Its file stays
   // open until the copy is written, for the copy's streams that read their bytes from it.
   pdfbridge::release(pdf);
-  // When the document information is also the page tree, a page or the catalog, emptying it
-  // would empty that part of the document; the copy gets a dictionary of its own instead, and
-  // that part keeps none of the information's texts. Anywhere else it is reached, it is emptied
-  // in place.
-  if (pdfbridge::info_has_role(pdf_output)) pdfbridge::detach_info(pdf_output);
+  // When the document information may also be the page tree, a page or the catalog, emptying it
+  // could empty that part of the document; the copy gets a dictionary of its own instead, and
+  // that part keeps none of the standard information. One that holds only information is
+  // emptied in place, wherever else it is reached.
+  if (pdfbridge::info_holds_more_than_information(pdf_output)) pdfbridge::detach_info(pdf_output);
   // Read once: pypdf copies the whole dictionary on every read.
   const pdfbridge::Info info = pdfbridge::document_info(pdf_output);
   // Dropping unreferenced objects walks every object: done only when needed.

@@ -46,13 +46,13 @@ bool may_leave_unreferenced(const Info& info) {
   return false;
 }
 
-bool info_has_role(const Writer& copy) {
+bool info_holds_more_than_information(const Writer& copy) {
   const py::handle writer = copy.object();
   const long info = object_number(pypdf_private::writer_info_object(writer));
   if (info == 0) return false;
   if (object_number(writer.attr("root_object").attr("indirect_reference")) == info) return true;
   const Objects objects(copy);
-  return info <= objects.count() && objects.has_role(objects.at(info));
+  return info <= objects.count() && !objects.holds_only_information(objects.at(info));
 }
 
 void detach_info(Writer& copy) {
@@ -60,15 +60,12 @@ void detach_info(Writer& copy) {
   py::object shared = pypdf_private::writer_info(writer);
   py::object own = py::module_::import("pypdf.generic").attr("DictionaryObject")(shared);
   pypdf_private::give_info_object(writer, own);
-  const Objects objects(copy);
-  const Dictionary part = Value(shared).dictionary();
-  std::vector<py::str> strings;
-  part.for_each([&](Value key, Value value) {
-    const Value resolved = objects.resolve(value);
-    if (resolved.is_text() && !objects.types().is_name(resolved)) strings.emplace_back(py::reinterpret_borrow<py::str>(key.handle()));
-    if (resolved.is_bytes()) strings.emplace_back(py::reinterpret_borrow<py::str>(key.handle()));
-  });
-  part.remove(strings);
+  std::vector<py::str> standard;
+  for (const char* key : {"/Title", "/Author", "/Subject", "/Keywords", "/Creator", "/Producer", "/CreationDate",
+                          "/ModDate", "/Trapped"}) {
+    standard.emplace_back(key);
+  }
+  Value(shared).dictionary().remove(standard);
 }
 
 }  // namespace pdfbridge

@@ -47,17 +47,18 @@ void set_info_entry(Writer& writer, py::handle key, py::handle text);
 // dictionary is not an error.
 void remove_info_entry(Writer& writer, py::handle key);
 
-// Returns whether the writer's document information dictionary is also a part of the document
-// with a role of its own: the catalog, or an object with a type or a place in a tree (the page
-// tree, a page, any typed object), so that emptying its entries would empty that part too. A
-// dictionary that other objects only refer to (an annotation's data) has none: emptied in
-// place, it is emptied for each of them.
-bool info_has_role(const Writer& writer);
+// Returns whether the writer's document information dictionary may be another part of the
+// document too: it is the catalog, or it holds more than an information dictionary holds (a
+// value that is not text, a byte string, null or /Trapped's name: a page's resources, a page
+// tree's kids ...), so that emptying its entries could empty that part. One that holds only
+// information is emptied in place, for every object that refers to it.
+bool info_holds_more_than_information(const Writer& writer);
 
 // Gives the writer a document information dictionary of its own: a new object holding the
-// same entries in the same order. The object it was keeps its role and loses only what an
-// information dictionary holds as values, its text and byte strings (resolved); its names,
-// numbers, arrays and dictionaries stay.
+// same entries in the same order. The object it was loses the entries of the standard
+// information (/Title, /Author, /Subject, /Keywords, /Creator, /Producer, /CreationDate,
+// /ModDate, /Trapped), whatever they hold, and keeps every other: what another part of the
+// document needs of it.
 void detach_info(Writer& writer);
 
 // Returns whether emptying a writer's document information `info` (as document_info returns

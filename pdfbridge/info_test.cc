@@ -102,62 +102,68 @@ INSTANTIATE_TEST_SUITE_P(
                     OrphanCase{"DictionaryValue", true, "/Extra << /A 1 >>", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Object 4 is a page, 5 an annotation on it.
+// Object 4 is a page, 5 an annotation on it, 6 the page's resources, 7 a string.
 struct RoleCase {
   const char* name;
+  const char* info;
   const char* info_object;
   const char* annotation;
-  bool role;
+  bool more;
   friend void PrintTo(const RoleCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class InfoHasRole : public testing::TestWithParam<RoleCase> {};
+class InfoHoldsMore : public testing::TestWithParam<RoleCase> {};
 
-TEST_P(InfoHasRole, WhenAPartOfTheDocumentIsTheSameObject) {
+TEST_P(InfoHoldsMore, WhenAPartOfTheDocumentMayBeTheSameObject) {
   ScratchDir dir;
   Pdf pdf;
-  pdf.info = "/Author (A) /Self 3 0 R";
+  pdf.info = GetParam().info;
   pdf.info_object = GetParam().info_object;
   pdf.pages = "/Kids [4 0 R] /Count 1";
-  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [5 0 R] >>",
-                 std::string("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] ") +
-                     GetParam().annotation + " >>"};
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Annots [5 0 R] /Resources 6 0 R >>",
+                 std::string("<< /Type /Annot /Subtype /Text /Rect [0 0 1 1] ") + GetParam().annotation + " >>",
+                 "<< /Font << >> >>", "(indirect title)"};
   pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
-  EXPECT_EQ(pdfbridge::info_has_role(writer), GetParam().role);
+  EXPECT_EQ(pdfbridge::info_holds_more_than_information(writer), GetParam().more);
 }
 
-// Only referred to, the information is emptied in place for every referrer: it has no role.
+// Holding only information, it is emptied in place for every referrer; anything else may be
+// another part of the document.
+const char* const kOnlyInformation = "/Author (A) /Title 7 0 R /Keywords <4142> /Trapped /True";
 INSTANTIATE_TEST_SUITE_P(
-    Cases, InfoHasRole,
-    testing::Values(RoleCase{"OwnObjectReferringToItself", "3 0 R", "", false},
-                    RoleCase{"Catalog", "1 0 R", "", true},
-                    RoleCase{"PageTree", "2 0 R", "", true},
-                    RoleCase{"Page", "4 0 R", "", true},
-                    RoleCase{"Annotation", "5 0 R", "", true},
-                    RoleCase{"ReferredToFromAnAnnotation", "3 0 R", "/Data [3 0 R]", false}),
+    Cases, InfoHoldsMore,
+    testing::Values(RoleCase{"OnlyInformation", kOnlyInformation, "3 0 R", "", false},
+                    RoleCase{"ReferredToFromAnAnnotation", kOnlyInformation, "3 0 R", "/Data [3 0 R]", false},
+                    RoleCase{"ReferringToItself", "/Author (A) /Self 3 0 R", "3 0 R", "", true},
+                    RoleCase{"AnotherName", "/Author (A) /Kind /Report", "3 0 R", "", true},
+                    RoleCase{"Resources", "", "6 0 R", "", true},
+                    RoleCase{"Catalog", "", "1 0 R", "", true},
+                    RoleCase{"PageTree", "", "2 0 R", "", true},
+                    RoleCase{"Page", "", "4 0 R", "", true},
+                    RoleCase{"Annotation", "", "5 0 R", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Info, DetachedInfoHasTheSameEntriesAndLeavesThePageTreeAlone) {
   Pdf pdf;
   pdf.info_object = "2 0 R";
-  pdf.pages = "/Kids [4 0 R] /Count 1 /Author (A) /Title 5 0 R /Data <414243>";
+  pdf.pages = "/Kids [4 0 R] /Count 1 /Author (A) /Title 5 0 R /Keywords [<414243>]";
   pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", "(PAGE-TREE-TITLE)"};
   pdfbridge::Writer writer = testing_support::cloned(write(pdf));
   pdfbridge::detach_info(writer);
 
   py::list keys = pdfbridge::info_keys(pdfbridge::document_info(writer));
-  EXPECT_EQ(texts(keys), (std::vector<std::string>{"/Type", "/Kids", "/Count", "/Author", "/Title", "/Data"}));
+  EXPECT_EQ(texts(keys), (std::vector<std::string>{"/Type", "/Kids", "/Count", "/Author", "/Title", "/Keywords"}));
   for (py::handle k : keys) pdfbridge::set_info_entry(writer, k, py::str(""));
 
   pdfbridge::Reader reread = pdfbridge::open_reader(
       py_path(dir_.write("out.pdf", written(writer))));
   EXPECT_EQ(py::len(reread.object().attr("pages")), 1U);
   EXPECT_EQ(value_text(pdfbridge::document_info(reread), "/Count"), "");
-  // The page tree keeps its role and none of the information's strings.
+  // The page tree keeps what it needs and none of the standard information.
   py::object tree = reread.object().attr("trailer")["/Root"]["/Pages"];
   EXPECT_NE(reread.object().attr("trailer").attr("raw_get")("/Info").attr("idnum").cast<long>(),
             tree.attr("indirect_reference").attr("idnum").cast<long>());
-  for (const char* gone : {"/Author", "/Title", "/Data"}) EXPECT_FALSE(tree.contains(gone)) << gone;
+  for (const char* gone : {"/Author", "/Title", "/Keywords"}) EXPECT_FALSE(tree.contains(gone)) << gone;
   EXPECT_EQ(tree["/Count"].cast<long>(), 1);
 }
 

@@ -11,8 +11,9 @@ Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachmen
   SignatureRemoval removal(writer);
   Stripper stripper(writer, stripping);
   walk_objects(writer, scan, removal, stripper);
-  stripper.finish();
+  // The signatures first: what they are is read before the stripping changes other objects.
   const Unsigned unsigned_copy = removal.finish();
+  stripper.finish();
   return {stripper.removed() || unsigned_copy.removed, unsigned_copy.signatures};
 }
 

@@ -107,6 +107,7 @@ pdfbridge::Stripping describing() {
   stripping.thread_information_kept = {"/Title"};
   stripping.named_file_entries = {"/DOS", "/Mac", "/Unix"};
   stripping.content_set_id = "/ID";
+  stripping.name_trees = {"/IDS", "/URLS"};
   stripping.xfa_packet = std::string(plain::kXfaMetadataPacket);
   stripping.rewrite_xfa = plain::remove_describing_parts;
   return stripping;
@@ -193,10 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<< /I << /Author (THREADAUTHOR) /K [" + integers(30000) + "] "
                    "/A << /S /Thread /D 5 0 R >> >> >>"},
                   {"THREADAUTHOR", "/K "}, {}, 0},
-        // A layer's usage that is the object holding the layer.
+        // A layer's usage that is the object holding the layer, and so more than a usage: the
+        // layer gets a usage of its own, and the object stays as it was.
         GraphCase{"UsageNamingItsHolder", "/Foo 5 0 R", "",
                   {"<< /CreatorInfo [" + integers(30000) + "] /Zzz << /Usage 5 0 R >> >>"},
-                  {"/CreatorInfo"}, {"/Usage", "/Zzz"}, 0},
+                  {}, {"/CreatorInfo", "/Usage", "/Zzz"}, 0},
+        GraphCase{"UsageOfTwoLayers", "/OCProperties << /OCGs [5 0 R 6 0 R] /D << >> >>", "",
+                  {"<< /Type /OCG /Name (A) /Usage 7 0 R >>", "<< /Type /OCG /Name (B) /Usage 7 0 R >>",
+                   "<< /CreatorInfo << /Creator (LAYERAPP) /Subtype /Artwork >> /Print << /PrintState /ON >> >>"},
+                  {"LAYERAPP", "/Artwork"}, {"/PrintState /ON"}, 0},
+        GraphCase{"UsageNamingItsHolderAsOneOfItsEntries", "/Foo 5 0 R", "",
+                  {"<< /View << /Usage 5 0 R /ViewState /OFF >> /CreatorInfo << /Creator (LAYERAPP) >> /Q 1 >>"},
+                  {}, {"/ViewState /OFF", "/Q 1"}, 0},
         GraphCase{"UsageNamingAPage", "/OCProperties << /OCGs [5 0 R] /D << >> >>",
                   "/CreatorInfo (PAGECREATOR)", {"<< /Type /OCG /Name (L) /Usage 4 0 R >>"},
                   {}, {"PAGECREATOR", "/Name (L)"}, 0},
@@ -222,10 +231,24 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, {"/Count 1"}, 0},
         GraphCase{"ThreadInformationIsAPage", kThreadInCatalog, "/Title (PAGETITLE) /Author (PAGEAUTHOR)",
                   {"<< /I 4 0 R >>"}, {}, {"PAGEAUTHOR"}, 0},
+        // Untyped parts of the document as a thread's information: they keep all they hold.
+        GraphCase{"ThreadInformationIsTheFormsResources", kThreadInCatalog + " /AcroForm << /Fields [] /DR 6 0 R >>", "",
+                  {"<< /I 6 0 R >>", "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"},
+                  {}, {"/BaseFont /Helvetica"}, 0},
+        GraphCase{"ThreadInformationIsTheForm", kThreadInCatalog + " /AcroForm 6 0 R", "",
+                  {"<< /I 6 0 R >>", "<< /Fields [] /DA (FORMDA) >>"}, {}, {"FORMDA", "/Fields"}, 0},
         GraphCase{"BeadOfAPage", "/Foo 5 0 R", "/I 6 0 R", {"<< /Type /Bead /T 4 0 R >>", "<< /Author (KEPT) >>"},
                   {}, {"(KEPT)"}, 0},
-        // Permissions that are the catalog itself: nothing is signed.
+        // Permissions that are the catalog itself: nothing is counted as signed; a signature
+        // reached otherwise goes, uncounted, as anywhere.
         GraphCase{"PermsIsTheCatalog", "/Perms 1 0 R", "", {}, {"/Perms"}, {}, 0},
+        GraphCase{"PermsIsTheCatalogBesideASignature", "/Perms 1 0 R /Foo 5 0 R", "",
+                  {"<< /Type /Sig /Filter /Adobe.PPKLite /Name (SIGNERNAME) /Contents <01> >>"},
+                  {"/Perms", "SIGNERNAME", "/Foo"}, {}, 0},
+        // Web capture's name trees go from a name dictionary that also holds the pages' tree.
+        GraphCase{"NameTreesBesideThePagesTree", "/Names << /IDS 5 0 R /Pages << /Names [] >> >>", "",
+                  {"<< /Names [(CAPTUREDID) 6 0 R] >>", "<< /S /SPS /ID (CAPTUREDID) /T (CAPTURETITLE) >>"},
+                  {"CAPTUREDID", "CAPTURETITLE", "/IDS"}, {"/Pages <<"}, 0},
         GraphCase{"SignedFieldWhoseValueIsThePage", "/AcroForm << /Fields [5 0 R] >>", "",
                   {"<< /FT /Sig /T (S) /V 4 0 R >>"}, {"/V 4 0 R"}, {}, 0},
         // A file reference without a type, in a launch action.

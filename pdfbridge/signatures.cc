@@ -24,8 +24,9 @@ py::object entry(py::handle dictionary, const char* key) {
 
 SignatureRemoval::SignatureRemoval(const Writer& writer) : writer_(writer.object()), objects_(writer) {
   py::object catalog = writer_.attr("root_object");
-  permissions_ = py::reinterpret_borrow<py::object>(
-      objects_.resolve(Value(catalog).dictionary().get("/Perms")).handle());
+  const Value permissions = objects_.resolve(Value(catalog).dictionary().get("/Perms"));
+  // Permissions that are the catalog itself are none: the catalog's entries are walked as any.
+  if (permissions.identity() != catalog.ptr()) permissions_ = py::reinterpret_borrow<py::object>(permissions.handle());
 }
 
 bool SignatureRemoval::is_signature(Value value) const {

@@ -60,8 +60,8 @@ class SignatureRemoval {
   Objects objects_;
   py::str value_key_{"/V"};
   py::str type_key_{"/Type"};
-  // The catalog's /Perms, whose signatures finish() counts and takes: owned, whatever the walk
-  // changes meanwhile.
+  // The catalog's /Perms, whose signatures finish() counts and takes (none where it is the
+  // catalog itself): owned, whatever the walk changes meanwhile.
   py::object permissions_;
   // The signature dictionaries removed, by identity, each held here so that its identity is
   // not given to another object once the copy lets go of it.

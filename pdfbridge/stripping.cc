@@ -61,26 +61,49 @@ bool Stripper::is_info(Value value) const {
   return info_ >= 1 && info_ <= objects_.count() && value.identity() == objects_.at(info_).identity();
 }
 
-bool Stripper::only_describes(Value value) const {
-  return value.is_dictionary() && value.identity() != catalog_.ptr() && !is_info(value) && !objects_.has_role(value);
+bool Stripper::neither_catalog_nor_info(Value value) const {
+  return value.is_dictionary() && value.identity() != catalog_.ptr() && !is_info(value);
 }
 
-void Stripper::strip_entry_of(Dictionary holder, const py::str& key, const std::vector<py::str>& removed) {
-  const Value target = objects_.resolve(holder.get(key));
-  if (!target.is_dictionary()) return;
-  if (only_describes(target)) {
-    removed_ = target.dictionary().remove(removed) || removed_;
+bool Stripper::is_usage_entry(Value key) {
+  for (const char* name : {"/CreatorInfo", "/Language", "/Export", "/Zoom", "/Print", "/View", "/User", "/PageElement"}) {
+    if (key.is_text(name)) return true;
+  }
+  return false;
+}
+
+bool Stripper::only_usage(Value value) const {
+  if (!neither_catalog_nor_info(value) || objects_.types().is_stream(value)) return false;
+  bool only = true;
+  value.dictionary().for_each([&](Value key, Value) { only = only && is_usage_entry(key); });
+  return only;
+}
+
+void Stripper::strip_usage(Dictionary holder) {
+  const Value usage = objects_.resolve(holder.get(usage_key_));
+  if (!usage.is_dictionary()) return;
+  if (only_usage(usage)) {
+    removed_ = usage.dictionary().remove(usage_entries_) || removed_;
     return;
   }
-  py::object own = dictionary_type_(target.handle());
-  if (!Dictionary(Value(own)).remove(removed)) return;
-  holder.set(Value(name_type_(key)), own);
+  // Perhaps a part of the document too: the layer gets a usage of its own, of the usage entries
+  // that stay, each a copy.
+  py::object own = dictionary_type_();
+  bool gone = false;
+  usage.dictionary().for_each([&](Value key, Value value) {
+    bool removed = false;
+    for (const py::str& name : usage_entries_) removed = removed || key.equals(Value(name));
+    gone = gone || removed;
+    if (!removed && is_usage_entry(key)) own[key.handle()] = copy_direct(value.handle());
+  });
+  if (!gone) return;
+  holder.set(Value(name_type_(usage_key_)), own);
   removed_ = true;
 }
 
 void Stripper::strip_catalog(Dictionary catalog) {
   const py::str names_key("/Names");
-  if (const Value name_dictionary = objects_.resolve(catalog.get(names_key)); only_describes(name_dictionary)) {
+  if (const Value name_dictionary = objects_.resolve(catalog.get(names_key)); neither_catalog_nor_info(name_dictionary)) {
     if (name_dictionary.dictionary().remove(name_trees_)) {
       removed_ = true;
       if (name_dictionary.dictionary().size() == 0) catalog.remove(names_key);
@@ -92,7 +115,7 @@ void Stripper::strip_catalog(Dictionary catalog) {
       for (Py_ssize_t i = 0; i < others->size(); ++i) configurations.push_back((*others)[i]);
     }
     for (const Value configuration : configurations) {
-      if (const Value dictionary = objects_.resolve(configuration); only_describes(dictionary)) {
+      if (const Value dictionary = objects_.resolve(configuration); neither_catalog_nor_info(dictionary)) {
         removed_ = dictionary.dictionary().remove(layer_configuration_entries_) || removed_;
       }
     }
@@ -110,15 +133,16 @@ void Stripper::strip_thread(Dictionary thread) {
   const Value information = objects_.resolve(thread.get(information_key_));
   // The document information is the caller's, even where a thread names it as its own.
   if (!information.is_dictionary() || is_info(information)) return;
-  if (only_describes(information)) {
+  if (information.identity() != catalog_.ptr() && objects_.holds_only_information(information)) {
     removed_ = information.dictionary().keep_only(thread_information_kept_) || removed_;
     return;
   }
-  // Also a part of the document: the thread gets information of its own, with what it keeps.
+  // Perhaps a part of the document too: the thread gets information of its own, with what it
+  // keeps.
   py::object own = dictionary_type_();
   information.dictionary().for_each([&](Value key, Value value) {
     for (const py::str& kept : thread_information_kept_) {
-      if (key.equals(Value(kept))) own[key.handle()] = value.handle();
+      if (key.equals(Value(kept))) own[key.handle()] = copy_direct(value.handle());
     }
   });
   thread.set(Value(name_type_(information_key_)), own);
@@ -145,8 +169,8 @@ void Stripper::visit(Value value, long number) {
   if ((identifier.is_text() || identifier.is_bytes()) && page_or_xobject(container)) {
     removed_ = container.remove(content_set_id_) || removed_;
   }
-  if (container.has("/Usage")) usage_holders_.add(value);
-  if (container.has("/XFA")) xfa_holders_.add(value);
+  if (container.get(usage_key_)) usage_holders_.add(value);
+  if (container.get(xfa_key_)) xfa_holders_.add(value);
   if (objects_.types().is_stream(value)) {
     if (const auto outer = filters_around(objects_, container, "/DCTDecode")) {
       rewrite_stream(container, *outer, stripping_.rewrite_jpeg);
@@ -158,9 +182,7 @@ void Stripper::visit(Value value, long number) {
 
 void Stripper::finish() {
   if (!is_info(Value(catalog_))) strip_catalog(Value(catalog_).dictionary());
-  for (const py::object& holder : usage_holders_.all()) {
-    strip_entry_of(Value(holder).dictionary(), usage_key_, usage_entries_);
-  }
+  for (const py::object& holder : usage_holders_.all()) strip_usage(Value(holder).dictionary());
   for (const py::object& holder : xfa_holders_.all()) {
     if (const Value form = objects_.resolve(Value(holder).dictionary().get(xfa_key_))) {
       removed_ = strip_xfa(objects_, form, stripping_) || removed_;

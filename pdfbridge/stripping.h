@@ -78,12 +78,13 @@ struct Stripping {
 // container loses the entries, content set identifier and file reference entries as the walk
 // visits it, and a JPEG stream gets its rewritten data; what belongs to other objects (a layer's
 // usage, an XFA form, a thread's information, the catalog's name trees and layer
-// configurations) waits for finish(), once the walk is over. Each is changed only where it is
-// what the pass takes it for: a thread's information or a layer's usage that is also a part of
-// the document with a role of its own (the catalog, a page, any typed object) is not emptied in
-// place, its referrer gets a cleaned dictionary of its own. An XFA stream whose data cannot be
-// decoded is left as it is. The document information dictionary is left to the caller. The
-// writer and `stripping` outlive the pass.
+// configurations) waits for finish(), once the walk is over. Each is changed in place only where
+// it is shaped as what the pass takes it for (Objects::holds_only_information for a thread's
+// information, only usage entries for a layer's usage, neither the catalog nor the document
+// information for the catalog's name dictionary and layer configurations); where it may be
+// another part of the document too, its referrer gets a cleaned dictionary of its own. An XFA
+// stream whose data cannot be decoded is left as it is. The document information dictionary is
+// left to the caller. The writer and `stripping` outlive the pass.
 class Stripper {
  public:
   Stripper(const Writer& writer, const Stripping& stripping);
@@ -120,17 +121,23 @@ class Stripper {
   void strip_file_reference(Dictionary container);
   // Whether `value` is the document information, the caller's.
   bool is_info(Value value) const;
-  // Whether `value` is what a pass may empty in place: a dictionary that is neither the catalog
-  // nor the document information and has no role of its own (Objects::has_role).
-  bool only_describes(Value value) const;
-  // Removes `removed` from the dictionary that `holder`'s entry `key` leads to, in place where it
-  // only describes; otherwise `holder` gets a copy of its own without them.
-  void strip_entry_of(Dictionary holder, const py::str& key, const std::vector<py::str>& removed);
+  // Whether `value` is a dictionary that is neither the catalog nor the document information.
+  bool neither_catalog_nor_info(Value value) const;
+  // Whether `key` names an entry of a layer's usage dictionary (/CreatorInfo, /Print ...).
+  static bool is_usage_entry(Value key);
+  // Whether `value` is a layer's usage dictionary that holds nothing but usage entries.
+  bool only_usage(Value value) const;
+  // Removes the usage entries from the usage dictionary that `holder`'s /Usage leads to, in place
+  // where it holds only usage entries; otherwise `holder` gets a usage of its own, of copies of
+  // the other usage entries.
+  void strip_usage(Dictionary holder);
   // The catalog's name trees and its layer configurations' entries, as a Stripping says; its
   // threads join those kept for finish().
   void strip_catalog(Dictionary catalog);
-  // The information of `thread` (a thread dictionary, or anything else, left alone), as a
-  // Stripping says.
+  // The information of `thread`, as a Stripping says: kept only by its kept entries, in place
+  // where it holds only information, otherwise as a new dictionary the thread gets. What is not
+  // a thread, reached as one (a bead's /T naming a page), and the document information, the
+  // caller's, are left alone.
   void strip_thread(Dictionary thread);
 
   const Stripping& stripping_;

@@ -253,6 +253,21 @@ class Objects {
   bool holds(Dictionary dictionary, const char* key, const char* name) const {
     return resolve(dictionary.get(key)).is_text(name);
   }
+  // Whether `value` (resolved) is a dictionary shaped as an information dictionary is (the
+  // document's, a thread's): each of its values, resolved, a text or byte string, null, or the
+  // name of a /Trapped entry. Any other value (a number, an array, a dictionary, a reference to
+  // one, another name) may be what a part of the document needs.
+  bool holds_only_information(Value value) const {
+    if (!value.is_dictionary() || types_.is_stream(value)) return false;
+    bool only = true;
+    value.dictionary().for_each([&](Value key, Value entry) {
+      const Value resolved = resolve(entry);
+      const bool name = types_.is_name(resolved);
+      only = only && (resolved.is_bytes() || (resolved.is_text() && (!name || key.is_text("/Trapped"))) ||
+                      !resolved || types_.is_null(resolved) || resolved.is_none());
+    });
+    return only;
+  }
   // Whether `value` (resolved) is a part of the document with a role of its own, whatever else
   // refers to it: a stream, or a dictionary with a type (/Type, /Subtype, /S, /FT) or a place in
   // a tree (/Kids, /Parent, the catalog's /Pages). A dictionary that only describes (a thread's

@@ -23,9 +23,8 @@ inline long object_number(py::handle reference) {
 
 // A walk over the values held directly inside the writer's objects: every dictionary and array
 // that is not an object of its own, at any depth, without recursion (documents may nest
-// thousands deep). The walk owns each container it has yet to visit, so a container stays alive
-// however the document changes meanwhile; a container that a visitor took out of the document
-// after the walk queued it is still visited, as it stood then.
+// thousands deep). The walk owns each container it has yet to visit: whatever a visitor does,
+// nothing the walk holds is freed under it.
 class Walk {
  public:
   // Calls visit(container) for `object` and every dictionary or array held directly inside it,
@@ -67,6 +66,42 @@ class Walk {
   Types types_;
   std::vector<py::object> pending_;
 };
+
+// A copy of `value` (a value of a writer's object) whose dictionaries and arrays, held directly
+// at any depth, are new ones of the same types: it shares no container with the document, so
+// putting it anywhere makes no container hold itself. References, streams and other values are
+// the very objects. Without recursion.
+inline py::object copy_direct(py::handle value) {
+  const auto container = [](py::handle held) {
+    return (PyDict_Check(held.ptr()) || PyList_Check(held.ptr())) && !Types().is_stream(Value(held));
+  };
+  if (!container(value)) return py::reinterpret_borrow<py::object>(value);
+  struct Copying {
+    py::object source;
+    py::object target;
+  };
+  std::vector<Copying> pending;
+  const auto fresh = [&](py::handle source) {
+    py::object target = py::type::of(source)();
+    pending.push_back({py::reinterpret_borrow<py::object>(source), target});
+    return target;
+  };
+  py::object copy = fresh(value);
+  while (!pending.empty()) {
+    const Copying at = std::move(pending.back());
+    pending.pop_back();
+    if (PyDict_Check(at.source.ptr())) {
+      for (auto [key, held] : py::reinterpret_borrow<py::dict>(at.source)) {
+        at.target[key] = container(held) ? fresh(held) : py::reinterpret_borrow<py::object>(held);
+      }
+    } else {
+      for (py::handle held : py::reinterpret_borrow<py::list>(at.source)) {
+        at.target.attr("append")(container(held) ? fresh(held) : py::reinterpret_borrow<py::object>(held));
+      }
+    }
+  }
+  return copy;
+}
 
 // Calls visit(container, number) of each of `visitors`, in the order given, for every dictionary
 // and array of the writer's objects (`number` the number of the object it is or is held in), in
