@@ -25,12 +25,17 @@ void route_package_warnings() {
   }
   py::object handler = logging.attr("Handler")();
   handler.attr("name") = name;
+  // A warning that cannot be written is dropped, as the runtime's own last resort drops it: the
+  // work it is about goes on.
   handler.attr("emit") = py::cpp_function([](py::handle record) {
-    clear_status();
-    py::object stderr_ = py::module_::import("sys").attr("stderr");
-    if (stderr_.is_none()) return;
-    using namespace pybind11::literals;
-    print_function()(terminal_safe(record.attr("getMessage")()), "file"_a = stderr_, "flush"_a = true);
+    try {
+      clear_status();
+      py::object stderr_ = py::module_::import("sys").attr("stderr");
+      if (stderr_.is_none()) return;
+      using namespace pybind11::literals;
+      print_function()(terminal_safe(record.attr("getMessage")()), "file"_a = stderr_, "flush"_a = true);
+    } catch (py::error_already_set&) {
+    }
   });
   logger.attr("addHandler")(handler);
   logger.attr("propagate") = false;

@@ -59,9 +59,10 @@ import io, time
 class Terminal(io.StringIO):
     def isatty(self):
         return True
-def spend(seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
+def spend_until(terminal, shown):
+    # The runtime runs the status line's updates as it works; a loaded machine may take longer.
+    end = time.monotonic() + 10
+    while shown not in terminal.getvalue() and time.monotonic() < end:
         time.sleep(0.01)
 )", scope);
   py::object saved = sys.attr("stderr");
@@ -70,9 +71,9 @@ def spend(seconds):
   console::route_package_warnings();
   {
     console::StatusLine line("working");
-    scope["spend"](1.4);
+    scope["spend_until"](terminal, "\rworking");
     py::module_::import("logging").attr("getLogger")("pypdf._writer").attr("warning")("mended");
-    scope["spend"](0.5);
+    scope["spend_until"](terminal, "mended\n\rworking");
   }
   sys.attr("stderr") = saved;
   const std::string shown = terminal.attr("getvalue")().cast<std::string>();

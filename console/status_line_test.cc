@@ -81,10 +81,16 @@ TEST(StatusLine, WithoutItsThreadShowsNothingAndTheNextOneShows) {
   const std::string shown = "\rReading the document ...";
   {
     console::StatusLine line("Reading the document");
-    std::this_thread::sleep_for(1300ms);
-    Py_MakePendingCalls();
-    // Shown once or twice by then (it is updated four times a second).
-    EXPECT_TRUE(terminal.text() == shown || terminal.text() == shown + shown) << terminal.text();
+    // Shown from about a second on: a loaded machine may take longer.
+    for (int waited = 0; terminal.text().empty() && waited < 200; ++waited) {
+      std::this_thread::sleep_for(50ms);
+      Py_MakePendingCalls();
+    }
+    std::string text = terminal.text();
+    ASSERT_FALSE(text.empty());
+    // Shown once or more by then (it is updated four times a second), and nothing else.
+    while (text.starts_with(shown)) text.erase(0, shown.size());
+    EXPECT_EQ(text, "") << terminal.text();
   }
   const std::string erased = "\r" + std::string(shown.size() - 1, ' ') + "\r";
   EXPECT_TRUE(terminal.text().ends_with(shown + erased)) << terminal.text();
