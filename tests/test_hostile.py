@@ -17,6 +17,7 @@ import pytest
 from pypdf import PdfReader
 
 from judges import assert_sound_copy, rendered
+from pdf_writer import stream
 from targets import Native
 from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt,
                   stopped_while_writing)
@@ -44,6 +45,11 @@ def startxref_to(data, value):
     return damaged(data, rb"startxref\n\d+", b"startxref\n" + value)
 
 
+def ring(count, body):
+    """`count` objects from 4 on, each `body(n)` of the number n of the next, the last of 4."""
+    return [body(5 + i if i + 1 < count else 4) for i in range(count)]
+
+
 # Damaged documents, and how a listing ("x") and a clearing ("d") of each ends: None for a
 # completed run (status 0), else the kind of failure that its report ends with (status 1). Each
 # outcome is what pypdf's recovery makes of the damage: a change to it shows here.
@@ -67,7 +73,16 @@ DAMAGED = {
                                   None, READ),
     "info-value-refers-to-info": (pdf_bytes(info="/Title 3 0 R /Author (A)"), None, None),
     "info-value-refers-to-itself": (pdf_bytes(info="/Title 4 0 R", objects=["4 0 R"]),
-                                    "AttributeError", "AttributeError"),
+                                    "AttributeError", READ),
+    "object-is-a-reference": (pdf_bytes(catalog_extra="/Named 4 0 R", pages=1, objects=["5 0 R", "<< /K /N >>"]),
+                              None, READ),
+    "stream-reaches-itself": (pdf_bytes(catalog_extra="/Names << /Dests 5 0 R >>", pages=1,
+                                        objects=[stream(b"/FT << /M [ 4 0 R ] >>", b"0 0 m"),
+                                                 "<< /Names [(a) 4 0 R] >>"]), None, None),
+    "ring-of-streams": (pdf_bytes(catalog_extra="/Foo [4 0 R]", pages=1, objects=ring(
+        2000, lambda n: stream(b"/X [ [ %d 0 R ] ]" % n, b"0 0 m"))), None, None),
+    "ring-of-dictionaries": (pdf_bytes(catalog_extra="/Foo 4 0 R", pages=1, objects=ring(
+        5000, lambda n: b"<< /A %d 0 R /B [ %d 0 R ] >>" % (n, n))), None, None),
     "info-not-a-dictionary": (damaged(pdf_bytes(objects=["(a string)"]), rb"/Info 3 0 R", b"/Info 4 0 R"),
                               READ, READ),
     "info-missing-object": (damaged(pdf_bytes(), rb"/Info 3 0 R", b"/Info 99 0 R"), None, None),
