@@ -239,6 +239,10 @@ class PackedWriter {
 }  // namespace
 
 void write_packed(const Writer& copy, py::handle file) {
+  // What PdfWriter.write_stream does before _write_pdf_structure, whose part PackedWriter
+  // takes: links of pages that add_page took from another document are turned to the copies of
+  // their pages (nothing to do for a clone, which takes no page so).
+  pypdf_private::resolve_links(copy.object());
   PackedWriter(copy, file).write();
   file.attr("flush")();
 }
