@@ -73,8 +73,8 @@ Reader::~Reader() {
 
 size_t objects_listed(const Reader& document) {
   const py::handle reader = document.object();
-  size_t listed = py::len(reader.attr("xref_objStm"));
-  for (py::handle numbers : py::dict(reader.attr("xref")).attr("values")()) listed += py::len(numbers);
+  size_t listed = py::len(pypdf_private::packed_objects(reader));
+  for (auto [generation, numbers] : pypdf_private::cross_references(reader)) listed += py::len(numbers);
   return listed;
 }
 

@@ -274,4 +274,32 @@ void resolve_links(py::handle writer) {
   writer.attr("_resolve_links")();
 }
 
+
+namespace {
+
+// The dictionary `object`, the attribute `name` of a pypdf object, itself; TypeError when it is
+// no dict.
+py::dict dictionary_itself(py::object object, const char* name) {
+  if (!PyDict_Check(object.ptr())) {
+    const std::string message = std::string(name) + " is a " + Py_TYPE(object.ptr())->tp_name + ", not a dict";
+    PyErr_SetString(PyExc_TypeError, message.c_str());
+    throw py::error_already_set();
+  }
+  return py::reinterpret_steal<py::dict>(object.release());
+}
+
+}  // namespace
+
+py::dict cross_references(py::handle reader) {
+  return dictionary_itself(reader.attr("xref"), "PdfReader.xref");
+}
+
+py::dict packed_objects(py::handle reader) {
+  return dictionary_itself(reader.attr("xref_objStm"), "PdfReader.xref_objStm");
+}
+
+py::dict resolved_objects(py::handle reader) {
+  return dictionary_itself(reader.attr("resolved_objects"), "PdfReader.resolved_objects");
+}
+
 }  // namespace pdfbridge::pypdf_private

@@ -122,4 +122,19 @@ void clone_over_copies(py::handle writer, py::handle reader, const std::function
 // their pages).
 void resolve_links(py::handle writer);
 
+
+// PdfReader.xref: where each object of the reader's file begins, {generation: {number:
+// offset}}, as pypdf read its cross-reference sections. The dictionary itself; TypeError when
+// pypdf holds anything but a dict there.
+py::dict cross_references(py::handle reader);
+
+// PdfReader.xref_objStm: the objects that the reader's file keeps in object streams, {number:
+// (stream's number, index)}. The dictionary itself; TypeError when it is no dict.
+py::dict packed_objects(py::handle reader);
+
+// PdfReader.resolved_objects: the reader's cache of the objects it has read, {(generation,
+// number): object}, cross-reference streams among them. The dictionary itself; TypeError when
+// it is no dict.
+py::dict resolved_objects(py::handle reader);
+
 }  // namespace pdfbridge::pypdf_private

@@ -169,6 +169,17 @@ const PrivateName kNames[] = {
        }
        return PyList_CheckExact(objects.ptr()) && reached.size() == py::len(objects);
      }},
+    {"PdfReader.xref, xref_objStm and resolved_objects", "AES-256",
+     [](const Documents& d) {
+       // The document's six objects begin in the file where its table says, none is packed, and
+       // the reader keeps what it read (its streams, which the clone leaves cached).
+       py::dict offsets = internals::cross_references(d.reader)[py::int_(0)];
+       size_t streams = 0;
+       for (auto [key, object] : internals::resolved_objects(d.reader)) {
+         streams += is(object, "pypdf.generic", "StreamObject") && py::isinstance<py::tuple>(key) ? 1 : 0;
+       }
+       return py::len(offsets) == 6 && py::len(internals::packed_objects(d.reader)) == 0 && streams == 1;
+     }},
     {"PdfWriter._resolve_links", "AES-256",
      [](const Documents& d) {
        internals::resolve_links(d.writer);
