@@ -230,6 +230,9 @@ TEST_F(Document, CyclesAndLongChainsAreCopiedEachObjectOnce) {
       {"stream reaching itself through a dictionary and an array", "/Names << /Dests << /Names [(a) 6 0 R] >> >>",
        {stream_of("/FT << /M [ 6 0 R ] >>")}},
       {"stream reaching itself through an array of its own", "/Foo [6 0 R]", {stream_of("/Self [6 0 R 6 0 R]")}},
+      // pypdf's clone of a chain (/Next, /Prev, /N, /V) left such a stream's copy without data.
+      {"encoded stream naming itself as /V, under a stream that an array names", "/Foo [6 0 R]",
+       {stream_of("/Kids 7 0 R"), stream_of("/V 7 0 R /Filter /ASCIIHexDecode", "30>")}},
       {"ring of streams naming the next in arrays", "/Foo [6 0 R]",
        ring(3000, [&](int n) { return stream_of("/X [[" + next(n) + "]]"); })},
       {"ring of dictionaries", "/Foo 6 0 R", ring(5000, [&](int n) { return "<< /A " + next(n) + " >>"; })},

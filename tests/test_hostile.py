@@ -79,6 +79,8 @@ DAMAGED = {
     "stream-reaches-itself": (pdf_bytes(catalog_extra="/Names << /Dests 5 0 R >>", pages=1,
                                         objects=[stream(b"/FT << /M [ 4 0 R ] >>", b"0 0 m"),
                                                  "<< /Names [(a) 4 0 R] >>"]), None, None),
+    "stream-chained-to-itself": (pdf_bytes(catalog_extra="/OpenAction [4 0 R /Fit]", pages=1, objects=[
+        stream(b"/Kids 5 0 R", b"0 0 m"), stream(b"/V 5 0 R /Filter /ASCIIHexDecode", b"30>")]), None, None),
     "ring-of-streams": (pdf_bytes(catalog_extra="/Foo [4 0 R]", pages=1, objects=ring(
         2000, lambda n: stream(b"/X [ [ %d 0 R ] ]" % n, b"0 0 m"))), None, None),
     "ring-of-dictionaries": (pdf_bytes(catalog_extra="/Foo 4 0 R", pages=1, objects=ring(
