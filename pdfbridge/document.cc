@@ -119,6 +119,23 @@ namespace {
   throw py::error_already_set();
 }
 
+// Returns what `read` returns, `read` reading `what` of a document with pypdf. Where pypdf fails
+// with an error of its own (pypdf.errors), that error; where it fails with any other (an
+// AttributeError, a TypeError ...: a document it did not foresee), pypdf's PdfReadError caused
+// by it, saying that pypdf cannot read `what` and no copy was written.
+template <typename Read>
+py::object reading(const std::string& what, const Read& read) {
+  try {
+    return read();
+  } catch (py::error_already_set& e) {
+    py::module_ errors = py::module_::import("pypdf.errors");
+    if (!e.matches(PyExc_Exception) || e.matches(errors.attr("PyPdfError")) || e.matches(PyExc_MemoryError)) throw;
+    const std::string message = "pypdf cannot read " + what + "; no copy was written";
+    py::raise_from(e, errors.attr("PdfReadError").ptr(), message.c_str());
+    throw py::error_already_set();
+  }
+}
+
 // Copies the objects of a reader that its catalog, document information and file identifiers
 // lead to into a writer, each object once however many paths reach it, with a stack of its
 // own: however deep the document nests and whatever cycles its references make, it holds a
@@ -138,9 +155,7 @@ class Copier {
         reference_(generic_.attr("IndirectObject")),
         dictionary_(generic_.attr("DictionaryObject")),
         array_(generic_.attr("ArrayObject")),
-        stream_(generic_.attr("StreamObject")),
-        pypdf_error_(py::module_::import("pypdf.errors").attr("PyPdfError")),
-        read_error_(py::module_::import("pypdf.errors").attr("PdfReadError")) {}
+        stream_(generic_.attr("StreamObject")) {}
 
   // Copies `value`, a value of the reader's (an object, or a value in one), and everything it
   // leads to, depth first in the order of the entries, numbering each object when first reached,
@@ -236,14 +251,7 @@ class Copier {
   // of its own (pypdf.errors), that error; where it fails with any other (an AttributeError, a
   // TypeError ...: a document it did not foresee), pypdf's PdfReadError caused by it.
   py::object read(py::handle reference) const {
-    try {
-      return reference.attr("get_object")();
-    } catch (py::error_already_set& e) {
-      if (!e.matches(PyExc_Exception) || e.matches(pypdf_error_) || e.matches(PyExc_MemoryError)) throw;
-      const std::string message = "pypdf cannot read the object " + text_of(reference) + "; no copy was written";
-      py::raise_from(e, read_error_.ptr(), message.c_str());
-      throw py::error_already_set();
-    }
+    return reading("the object " + text_of(reference), [&] { return reference.attr("get_object")(); });
   }
 
   // The copy of the reference `reference`: the writer's reference to the copy of the object it
@@ -306,8 +314,6 @@ class Copier {
   py::object dictionary_;
   py::object array_;
   py::object stream_;
-  py::object pypdf_error_;
-  py::object read_error_;
   // The containers being copied, innermost last: each with its copy and the position of the next
   // value to copy (PyDict_Next's or the array's index).
   struct Pending {
@@ -322,7 +328,7 @@ class Copier {
 // identifiers lead to (Copier).
 void copy_reachable(py::handle writer, py::handle reader) {
   Copier copier(writer, reader);
-  copier.copy(reader.attr("root_object"));
+  copier.copy(reading("the document's catalog", [&] { return reader.attr("root_object"); }));
   py::object trailer = reader.attr("trailer");
   for (const char* key : {"/Info", "/ID"}) {
     // The trailer's own entries, unresolved.
@@ -336,8 +342,11 @@ void copy_reachable(py::handle writer, py::handle reader) {
 Writer clone_writer(const Reader& reader, const Copying& copying) {
   Writer copy(pypdf_private::writer_letting_go(reader.object(), span_origin(reader)));
   if (copying) copying(copy);
-  pypdf_private::clone_over_copies(copy.object(), reader.object(),
-                                   [&] { copy_reachable(copy.object(), reader.object()); });
+  reading("this document", [&] {
+    pypdf_private::clone_over_copies(copy.object(), reader.object(),
+                                     [&] { copy_reachable(copy.object(), reader.object()); });
+    return py::none();
+  });
   copy.object().attr("pdf_header") = py::bytes(header_of(reader.object()));
   rejoin_split_streams(copy);
   return copy;

@@ -17,7 +17,7 @@ import pytest
 from pypdf import PdfReader
 
 from judges import assert_sound_copy, rendered
-from pdf_writer import stream
+from pdf_writer import PdfFile, object_stream, stream
 from targets import Native
 from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, pdf_bytes, run, signalled_at_prompt,
                   stopped_while_writing)
@@ -43,6 +43,17 @@ def damaged(data, pattern, replacement):
 
 def startxref_to(data, value):
     return damaged(data, rb"startxref\n\d+", b"startxref\n" + value)
+
+
+def packed_bytes(bodies):
+    """A PDF 1.5 file of `bodies` (objects 1, 2, ...: the catalog, the page tree, the document
+    information ...), all in one object stream, ended by a cross-reference stream."""
+    pdf = PdfFile(b"%PDF-1.5")
+    stream_number = len(bodies) + 1
+    pdf.add(stream_number, object_stream(list(enumerate(bodies, start=1))))
+    pdf.stream_table(stream_number + 1, b"/Root 1 0 R /Info 3 0 R",
+                     {number: (stream_number, i) for i, number in enumerate(range(1, len(bodies) + 1))})
+    return pdf.bytes()
 
 
 def ring(count, body):
@@ -76,6 +87,11 @@ DAMAGED = {
                                     "AttributeError", READ),
     "object-is-a-reference": (pdf_bytes(catalog_extra="/Named 4 0 R", pages=1, objects=["5 0 R", "<< /K /N >>"]),
                               None, READ),
+    # pypdf 7.3.1 fails on an object that is a reference (AttributeError), and in an object stream
+    # on every object beside it: a refusal, though qpdf reads the packed one.
+    "packed-object-is-a-reference": (packed_bytes([b"<< /Type /Catalog /Pages 2 0 R /Foo 4 0 R >>",
+                                                   b"<< /Type /Pages /Kids [] /Count 0 >>", b"<< /Author (A) >>",
+                                                   b"5 0 R", b"<< /K /N >>"]), "AttributeError", READ),
     "stream-reaches-itself": (pdf_bytes(catalog_extra="/Names << /Dests 5 0 R >>", pages=1,
                                         objects=[stream(b"/FT << /M [ 4 0 R ] >>", b"0 0 m"),
                                                  "<< /Names [(a) 4 0 R] >>"]), None, None),
