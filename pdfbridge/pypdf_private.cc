@@ -1,8 +1,8 @@
 #include "pdfbridge/pypdf_private.h"
 
-#include "pdfbridge/file_span.h"
-
 #include <string>
+
+#include "pdfbridge/file_span.h"
 
 namespace pdfbridge::pypdf_private {
 
@@ -38,19 +38,9 @@ void span_in_place(py::handle origin, py::handle reader, py::handle stream, py::
   if (!span.is_none()) set_stream_data(stream, span);
 }
 
-// Enters `key` → `value` in the table `self` (a dict); when `key` is an object's (number,
-// generation), drops that object from the table's reader's cache unless it is a stream, which
-// gets its span when the table has an origin. The copy, which pypdf fills after this, then
-// shares the span.
-void let_go(py::handle self, py::handle key);
-
-void enter_letting_go(py::handle self, py::handle key, py::handle value) {
-  if (PyDict_SetItem(self.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
-  let_go(self, key);
-}
-
-// What enter_letting_go does once `key` is entered in the table `self`; once more changes
-// nothing.
+// Once `key` is entered in the table `self` (see enter_letting_go): when it is an object's
+// (number, generation), drops that object from the table's reader's cache unless it is a
+// stream, which gets its span when the table has an origin. Once more changes nothing.
 void let_go(py::handle self, py::handle key) {
   if (!PyTuple_CheckExact(key.ptr()) || PyTuple_GET_SIZE(key.ptr()) != 2) return;
   PyObject* reader = PyDict_GetItemString(self.ptr(), kReaderKey);
@@ -76,6 +66,15 @@ void let_go(py::handle self, py::handle key) {
   if (!origin.is_none()) {
     span_in_place(origin, reader, object, PyTuple_GET_ITEM(key.ptr(), 0), PyTuple_GET_ITEM(key.ptr(), 1));
   }
+}
+
+// Enters `key` → `value` in the table `self` (a dict); when `key` is an object's (number,
+// generation), drops that object from the table's reader's cache unless it is a stream, which
+// gets its span when the table has an origin. The copy, which pypdf fills after this, then
+// shares the span.
+void enter_letting_go(py::handle self, py::handle key, py::handle value) {
+  if (PyDict_SetItem(self.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+  let_go(self, key);
 }
 
 // The class of such tables: a dict whose entries are made by enter_letting_go. Made once.
@@ -221,7 +220,6 @@ py::object xmp_builder() {
   return py::module_::import("pypdf.xmp").attr("_XmpBuilder")();
 }
 
-
 py::object translation_table(py::handle writer, py::handle reader) {
   return writer.attr("_id_translated")[py::module_::import("builtins").attr("id")(reader)];
 }
@@ -273,7 +271,6 @@ void clone_over_copies(py::handle writer, py::handle reader, const std::function
 void resolve_links(py::handle writer) {
   writer.attr("_resolve_links")();
 }
-
 
 namespace {
 

@@ -122,7 +122,6 @@ void clone_over_copies(py::handle writer, py::handle reader, const std::function
 // their pages).
 void resolve_links(py::handle writer);
 
-
 // PdfReader.xref: where each object of the reader's file begins, {generation: {number:
 // offset}}, as pypdf read its cross-reference sections. The dictionary itself; TypeError when
 // pypdf holds anything but a dict there.
