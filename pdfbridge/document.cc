@@ -162,6 +162,21 @@ class Copier {
   // as pypdf's clone does.
   void copy(py::handle value) {
     value_of(value);
+    drain();
+  }
+
+  // Copies `container`, a dictionary or array that stands in no object of its own (the trailer's
+  // catalog, written in the trailer itself), as an object of the writer's entered in the table
+  // under `key`, and everything it leads to; returns its reference.
+  py::object copy_as_object(py::handle container, py::handle key) {
+    py::object reference = add(container, empty_like(container), key);
+    drain();
+    return reference;
+  }
+
+ private:
+  // Copies what the containers reached hold, until none is left.
+  void drain() {
     while (!pending_.empty()) {
       // Copying a value reads other objects, never the container being copied, which stays as
       // it is while its position is kept.
@@ -195,7 +210,6 @@ class Copier {
     }
   }
 
- private:
   bool is(py::handle value, const py::object& type) const {
     const int found = PyObject_IsInstance(value.ptr(), type.ptr());
     if (found < 0) throw py::error_already_set();
@@ -328,7 +342,17 @@ class Copier {
 // identifiers lead to (Copier).
 void copy_reachable(py::handle writer, py::handle reader) {
   Copier copier(writer, reader);
-  copier.copy(reading("the document's catalog", [&] { return reader.attr("root_object"); }));
+  py::object catalog = reading("the document's catalog", [&] { return reader.attr("root_object"); });
+  if (py::getattr(catalog, "indirect_reference", py::none()).is_none()) {
+    // A catalog written in the trailer: its copy is an object of the writer's, entered under
+    // object 0 (which no object of a file is), and the catalog is told so, so that pypdf's
+    // clone takes the copy for it, as for every other object, and the copy's trailer can name it.
+    py::object key = py::make_tuple(0, 0);
+    copier.copy_as_object(catalog, key);
+    catalog.attr("indirect_reference") = py::module_::import("pypdf.generic").attr("IndirectObject")(0, 0, reader);
+  } else {
+    copier.copy(catalog);
+  }
   py::object trailer = reader.attr("trailer");
   for (const char* key : {"/Info", "/ID"}) {
     // The trailer's own entries, unresolved.
