@@ -342,23 +342,24 @@ class Copier {
 // identifiers lead to (Copier).
 void copy_reachable(py::handle writer, py::handle reader) {
   Copier copier(writer, reader);
-  py::object catalog = reading("the document's catalog", [&] { return reader.attr("root_object"); });
-  if (py::getattr(catalog, "indirect_reference", py::none()).is_none()) {
-    // A catalog written in the trailer: its copy is an object of the writer's, entered under
-    // object 0 (which no object of a file is), and the catalog is told so, so that pypdf's
-    // clone takes the copy for it, as for every other object, and the copy's trailer can name it.
-    py::object key = py::make_tuple(0, 0);
-    copier.copy_as_object(catalog, key);
-    catalog.attr("indirect_reference") = py::module_::import("pypdf.generic").attr("IndirectObject")(0, 0, reader);
-  } else {
-    copier.copy(catalog);
-  }
+  // A dictionary written in the trailer itself (the catalog, or the document information): its
+  // copy is an object of the writer's, entered under object 0 (which no object of a file is)
+  // with a generation of its own, and the dictionary is told so, so that pypdf's clone takes the
+  // copy for it as for every other object (rather than copy it again, recursing), and the
+  // copy's trailer can name it.
+  const auto copy_standing = [&](py::handle value, int generation) {
+    if (!PyDict_Check(value.ptr()) || !py::getattr(value, "indirect_reference", py::none()).is_none()) {
+      copier.copy(value);
+      return;
+    }
+    copier.copy_as_object(value, py::make_tuple(0, generation));
+    value.attr("indirect_reference") = py::module_::import("pypdf.generic").attr("IndirectObject")(0, generation, reader);
+  };
+  copy_standing(reading("the document's catalog", [&] { return reader.attr("root_object"); }), 0);
   py::object trailer = reader.attr("trailer");
-  for (const char* key : {"/Info", "/ID"}) {
-    // The trailer's own entries, unresolved.
-    PyObject* value = PyDict_GetItemString(trailer.ptr(), key);
-    if (value != nullptr) copier.copy(value);
-  }
+  // The trailer's own entries, unresolved.
+  if (PyObject* info = PyDict_GetItemString(trailer.ptr(), "/Info")) copy_standing(info, 1);
+  if (PyObject* identifiers = PyDict_GetItemString(trailer.ptr(), "/ID")) copier.copy(identifiers);
 }
 
 }  // namespace

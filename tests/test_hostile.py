@@ -156,31 +156,34 @@ def test_damaged_document_ends_as_pinned(target, tmp_path, name, reply):
             assert rendered(copy) == rendered(repaired)
 
 
-# Documents whose catalog is written in the trailer itself, which qpdf reads and poppler does
-# not: each clears, its copy drawn as the same document with the catalog an object of its own.
-CATALOG_IN_THE_TRAILER = {
-    "alone": b"",
-    "reaching-a-stream-that-reaches-itself": b"/Foo [4 0 R]",
+# Documents whose catalog or document information is written in the trailer itself (qpdf reads
+# them; poppler does not read a catalog there): each clears, its copy drawn as the same document
+# with the dictionary an object of its own. Object 4 is a stream that reaches itself; what the
+# trailer no longer names stays as an object nothing reaches.
+IN_THE_TRAILER = {
+    "catalog": (b"", rb"/Root 1 0 R", b"/Root << /Type /Catalog /Pages 2 0 R >>"),
+    "catalog-reaching-a-stream-that-reaches-itself": (
+        b"/Foo [4 0 R]", rb"/Root 1 0 R", b"/Root << /Type /Catalog /Pages 2 0 R /Foo [4 0 R] >>"),
+    "information-reaching-a-stream-that-reaches-itself": (
+        b"", rb"/Info 3 0 R", b"/Info << /Author (A) /X [4 0 R] >>"),
 }
 
 
-@pytest.mark.parametrize("name", CATALOG_IN_THE_TRAILER)
-def test_catalog_in_the_trailer_clears(target, tmp_path, name):
-    extra = CATALOG_IN_THE_TRAILER[name]
-    objects = [stream(b"/X [ 4 0 R ]", b"0 0 m")]
-    as_object = pdf_bytes(pages=1, objects=objects, catalog_extra=extra.decode())
-    # Object 1, the catalog that the trailer no longer names, stays as an object nothing reaches.
-    document = damaged(as_object, rb"/Root 1 0 R", b"/Root << /Type /Catalog /Pages 2 0 R %s >>" % extra)
+@pytest.mark.parametrize("name", IN_THE_TRAILER)
+def test_dictionary_in_the_trailer_clears(target, tmp_path, name):
+    catalog_extra, pattern, replacement = IN_THE_TRAILER[name]
+    as_object = pdf_bytes(pages=1, objects=[stream(b"/X [ 4 0 R ]", b"0 0 m")], catalog_extra=catalog_extra.decode())
+    document = damaged(as_object, pattern, replacement)
     (tmp_path / "in.pdf").write_bytes(document)
     result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     unchanged_and_clean(tmp_path, "in.pdf", document, result)
     assert result.returncode == 0, result.stderr
-    (tmp_path / "catalog").mkdir()
-    (tmp_path / "catalog" / "as-object.pdf").write_bytes(as_object)
+    (tmp_path / "objects").mkdir()
+    (tmp_path / "objects" / "as-object.pdf").write_bytes(as_object)
     copy = tmp_path / "in_output.pdf"
     assert_sound_copy(copy, tmp_path / "in.pdf")
     assert PdfReader(copy).metadata["/Author"] == "e"
-    assert rendered(copy) == rendered(tmp_path / "catalog" / "as-object.pdf")
+    assert rendered(copy) == rendered(tmp_path / "objects" / "as-object.pdf")
 
 
 @pytest.mark.parametrize("algorithm", ["RC4-40", "RC4-128", "AES-128",
