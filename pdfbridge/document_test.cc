@@ -212,6 +212,7 @@ std::string stream_of(const std::string& dictionary, const std::string& data = "
 // `count` objects from 6 on, each made by `object` from the number of the next, the last from 6.
 std::vector<std::string> ring(int count, const std::function<std::string(int)>& object) {
   std::vector<std::string> objects;
+  objects.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) objects.push_back(object(i + 1 < count ? 7 + i : 6));
   return objects;
 }
