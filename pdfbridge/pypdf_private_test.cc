@@ -229,6 +229,25 @@ TEST(WriterObjects, AreTheWritersListItselfOrATypeError) {
   }
 }
 
+// Where pypdf's clone fails over the copies (a page tree that holds itself), the writer's list
+// is a plain list again, and the error is pypdf's.
+TEST(CloneOverCopies, LeavesAPlainListWhenPypdfsCloneFails) {
+  testing_support::Pdf pdf;
+  pdf.pages = "/Kids [2 0 R] /Count 1";
+  ScratchDir dir;
+  const pdfbridge::Reader reader = pdfbridge::read_document(py_path(dir.write("in.pdf", pdf.bytes())));
+  py::object writer = internals::writer_letting_go(reader.object(), py::none());
+  bool copied = false;
+  try {
+    internals::clone_over_copies(writer, reader.object(), [&] { copied = true; });
+    ADD_FAILURE() << "a page tree that holds itself was cloned";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(py::module_::import("pypdf.errors").attr("PdfReadError"))) << e.what();
+  }
+  EXPECT_TRUE(copied);
+  EXPECT_TRUE(PyList_CheckExact(writer.attr("_objects").ptr()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, PypdfPrivate, testing::ValuesIn(kNames), [](const auto& info) {
   std::string name;
   for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
