@@ -94,8 +94,13 @@ size_t objects_held(const Writer& writer);
 using Copying = std::function<void(const Writer&)>;
 
 // Returns a writer holding a copy of the whole document of `reader`, each object of the
-// document once however many paths reach it (see rejoin_split_streams), calling `copying` (when
-// given) before it copies. The reader's objects, but its streams, are let go of as they are
+// document once however many paths reach it, whatever cycles its references make and however
+// long its chains of objects (the bridge copies them with a stack of its own, then lets pypdf's
+// clone take those copies and do its own work on the page tree; see rejoin_split_streams for
+// what pypdf may still copy twice), calling `copying` (when given) before it copies. Where
+// pypdf fails to read the document with an error not its own (an AttributeError, a TypeError
+// ...), or gives a stream without data, it raises pypdf's PdfReadError, caused by that error,
+// saying what pypdf cannot read and that no copy was written. The reader's objects, but its streams, are let go of as they are
 // copied (a later request reads them again). When the reader reads from its file on disk and
 // decrypts nothing, each stream of 4 KiB or more keeps, in place of its bytes, where they stand
 // in the file (file_span), and reads them from there when they are written or read: memory then

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdfbridge/file_span.h"
@@ -174,5 +177,127 @@ INSTANTIATE_TEST_SUITE_P(
                      " /ID [<00112233445566778899aabbccddeeff> <00112233445566778899aabbccddeeff>]"},
         SameAsPypdfs{"TextIdentifiers", "", " /ID [(first) (second)]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// How many objects of the document that `reader` (pypdf's PdfReader or PdfWriter) reads the
+// catalog leads to, and how many of them are streams.
+std::pair<size_t, size_t> reachable(py::handle document) {
+  py::module_ generic = py::module_::import("pypdf.generic");
+  py::object reference_type = generic.attr("IndirectObject");
+  py::object stream_type = generic.attr("StreamObject");
+  std::set<std::pair<long, long>> seen;
+  size_t streams = 0;
+  std::vector<py::object> pending{document.attr("root_object").attr("indirect_reference")};
+  while (!pending.empty()) {
+    py::object value = pending.back();
+    pending.pop_back();
+    if (py::isinstance(value, reference_type)) {
+      if (!seen.insert({value.attr("idnum").cast<long>(), value.attr("generation").cast<long>()}).second) continue;
+      value = value.attr("get_object")();
+      if (py::isinstance(value, stream_type)) ++streams;
+    }
+    if (py::isinstance<py::dict>(value)) {
+      for (auto item : py::reinterpret_borrow<py::dict>(value)) pending.push_back(py::reinterpret_borrow<py::object>(item.second));
+    } else if (py::isinstance<py::list>(value)) {
+      for (py::handle item : value) pending.push_back(py::reinterpret_borrow<py::object>(item));
+    }
+  }
+  return {seen.size(), streams};
+}
+
+std::string stream_of(const std::string& dictionary, const std::string& data = "q Q") {
+  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// `count` objects from 6 on, each made by `object` from the number of the next, the last from 6.
+std::vector<std::string> ring(int count, const std::function<std::string(int)>& object) {
+  std::vector<std::string> objects;
+  objects.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) objects.push_back(object(i + 1 < count ? 7 + i : 6));
+  return objects;
+}
+
+// Every cycle of references is copied as it stands, each object once: streams that reach
+// themselves through their own dictionary's arrays (which pypdf's clone copies anew for every
+// array naming them, without end), and chains far longer than pypdf's recursion goes.
+TEST_F(Document, CyclesAndLongChainsAreCopiedEachObjectOnce) {
+  const auto next = [](int n) { return std::to_string(n) + " 0 R"; };
+  struct Case {
+    const char* name;
+    std::string catalog_extra;
+    std::vector<std::string> objects;  // from 6 on
+  };
+  const Case cases[] = {
+      {"stream reaching itself through a dictionary and an array", "/Names << /Dests << /Names [(a) 6 0 R] >> >>",
+       {stream_of("/FT << /M [ 6 0 R ] >>")}},
+      {"stream reaching itself through an array of its own", "/Foo [6 0 R]", {stream_of("/Self [6 0 R 6 0 R]")}},
+      // pypdf's clone of a chain (/Next, /Prev, /N, /V) left such a stream's copy without data.
+      {"encoded stream naming itself as /V, under a stream that an array names", "/Foo [6 0 R]",
+       {stream_of("/Kids 7 0 R"), stream_of("/V 7 0 R /Filter /ASCIIHexDecode", "30>")}},
+      {"ring of streams naming the next in arrays", "/Foo [6 0 R]",
+       ring(3000, [&](int n) { return stream_of("/X [[" + next(n) + "]]"); })},
+      {"ring of dictionaries", "/Foo 6 0 R", ring(5000, [&](int n) { return "<< /A " + next(n) + " >>"; })},
+      {"ring of arrays", "/Foo 6 0 R", ring(5000, [&](int n) { return "[ " + next(n) + " ]"; })},
+      {"chain of dictionaries ending in a stream", "/Foo 6 0 R",
+       [&] {
+         auto objects = ring(4000, [&](int n) { return "<< /A " + next(n) + " >>"; });
+         objects.back() = stream_of("/Back [6 0 R]");
+         return objects;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pdf pdf = one_page("", {"<< >>"});
+    pdf.catalog_extra = c.catalog_extra;
+    pdf.objects.pop_back();
+    pdf.objects.insert(pdf.objects.end(), c.objects.begin(), c.objects.end());
+    const py::str path = write(pdf);
+    py::module_ pypdf = py::module_::import("pypdf");
+    const auto document = reachable(pypdf.attr("PdfReader")(path));
+    pdfbridge::Writer copy = pdfbridge::clone_writer(pdfbridge::read_document(path));
+    EXPECT_EQ(reachable(copy.object()), document);
+    EXPECT_EQ(py::len(pdfbridge::pypdf_private::writer_objects(copy.object())), document.first + 1);  // and /Info
+    py::object written_copy = pypdf.attr("PdfReader")(py::module_::import("io").attr("BytesIO")(py::bytes(written(copy))));
+    EXPECT_EQ(reachable(written_copy), document);
+  }
+}
+
+// An object that is a reference to another (which pypdf 7.3.1 fails to read, with an
+// AttributeError), and one that reaches itself so, are refused with pypdf's PdfReadError,
+// nothing copied.
+TEST_F(Document, ObjectsThatAreReferencesAreRefused) {
+  for (const auto& [objects, named] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"7 0 R", "<< /Kind /Named >>"}, "6 0 R"}, {{"6 0 R"}, "6 0 R"}}) {
+    SCOPED_TRACE(objects.front());
+    Pdf pdf = one_page("", objects);
+    pdf.catalog_extra = "/Named 6 0 R";
+    try {
+      pdfbridge::clone_writer(pdfbridge::read_document(write(pdf)));
+      FAIL() << "an object that is a reference was copied";
+    } catch (py::error_already_set& e) {
+      EXPECT_TRUE(e.matches(py::module_::import("pypdf.errors").attr("PdfReadError"))) << e.what();
+      EXPECT_NE(std::string(e.what()).find("the object " + named), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A stream that pypdf gives without data (EncodedStreamObject() holds none until it is given
+// some) is refused with pypdf's PdfReadError, nothing copied.
+TEST_F(Document, AStreamWithoutDataIsRefused) {
+  Pdf pdf = one_page();
+  const pdfbridge::Reader reader = pdfbridge::read_document(write(pdf));
+  py::module_ generic = py::module_::import("pypdf.generic");
+  py::object empty = generic.attr("EncodedStreamObject")();
+  empty.attr("indirect_reference") = generic.attr("IndirectObject")(4, 0, reader.object());
+  py::dict cache = reader.object().attr("resolved_objects");
+  cache[py::make_tuple(0, 4)] = empty;
+  try {
+    pdfbridge::clone_writer(reader);
+    FAIL() << "a stream without data was copied";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(py::module_::import("pypdf.errors").attr("PdfReadError"))) << e.what();
+    EXPECT_NE(std::string(e.what()).find("without its data; no copy was written"), std::string::npos) << e.what();
+  }
+}
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace pdfbridge {
 
 bool uses_object_streams(const Reader& document) {
   const py::handle reader = document.object();
-  if (py::len(reader.attr("xref_objStm")) > 0) return true;
+  if (py::len(pypdf_private::packed_objects(reader)) > 0) return true;
   // pypdf keeps every cross-reference stream it read among the objects it resolved.
-  py::dict resolved = reader.attr("resolved_objects");
+  py::dict resolved = pypdf_private::resolved_objects(reader);
   const Types types;
   bool found = false;
   Dictionary(Value(resolved)).for_each([&](Value, Value object) {
@@ -239,6 +239,10 @@ class PackedWriter {
 }  // namespace
 
 void write_packed(const Writer& copy, py::handle file) {
+  // What PdfWriter.write_stream does before _write_pdf_structure, whose part PackedWriter
+  // takes: links of pages that add_page took from another document are turned to the copies of
+  // their pages (nothing to do for a clone, which takes no page so).
+  pypdf_private::resolve_links(copy.object());
   PackedWriter(copy, file).write();
   file.attr("flush")();
 }

@@ -39,7 +39,8 @@ bool allows_object_streams(const Writer& writer);
 // document's object streams are encrypted as streams and the objects inside them not again;
 // the cross-reference stream is not encrypted, as the format asks. The object streams and the
 // cross-reference stream take the numbers after the writer's objects; freed numbers are free
-// entries, as in pypdf's table.
+// entries, as in pypdf's table. Links of pages taken from another document (add_page) are first
+// turned to the copies of their pages, as PdfWriter.write turns them.
 void write_packed(const Writer& writer, py::handle file);
 
 }  // namespace pdfbridge

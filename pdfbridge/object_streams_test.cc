@@ -234,4 +234,26 @@ TEST_F(ObjectStreams, EncryptedObjectStreamsOpenWithTheEmptyPassword) {
   }
 }
 
+
+// Links of pages taken from another document (add_page) lead to the copies of their pages, as
+// PdfWriter.write makes them lead before it writes (PdfWriter._resolve_links): the packed copy
+// writes the same document as pypdf's own table would.
+TEST_F(ObjectStreams, LinksOfPagesTakenFromAnotherDocumentLeadToTheirCopies) {
+  Pdf pdf;
+  pdf.header = "%PDF-1.5";
+  pdf.pages = "/Kids [5 0 R 6 0 R] /Count 2";
+  pdf.objects = {"<< /Length 5 >>\nstream\nBT ET\nendstream",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R /Annots [7 0 R] >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents 4 0 R >>",
+                 "<< /Type /Annot /Subtype /Link /Rect [0 0 9 9] /Dest [6 0 R /Fit] >>"};
+  py::module_ pypdf = py::module_::import("pypdf");
+  py::object source = pypdf.attr("PdfReader")(write(pdf));
+  const pdfbridge::Writer writer(pypdf.attr("PdfWriter")());
+  for (py::handle page : source.attr("pages")) writer.object().attr("add_page")(page);
+  py::object copy = reader_of(packed(writer));
+  py::object link = copy.attr("pages")[py::int_(0)]["/Annots"][py::int_(0)].attr("get_object")();
+  EXPECT_TRUE(link["/Dest"][py::int_(0)].attr("get_object")().equal(copy.attr("pages")[py::int_(1)]));
+  EXPECT_EQ(copy.attr("get_page_number")(link["/Dest"][py::int_(0)].attr("get_object")()).cast<long>(), 1);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "pdfbridge/pypdf_private.h"
 
 #include <climits>
+#include <string>
 
 #include "pdfbridge/file_span.h"
 
@@ -38,12 +39,10 @@ void span_in_place(py::handle origin, py::handle reader, py::handle stream, py::
   if (!span.is_none()) set_stream_data(stream, span);
 }
 
-// Enters `key` → `value` in the table `self` (a dict); when `key` is an object's (number,
-// generation), drops that object from the table's reader's cache unless it is a stream, which
-// gets its span when the table has an origin. The copy, which pypdf fills after this, then
-// shares the span.
-void enter_letting_go(py::handle self, py::handle key, py::handle value) {
-  if (PyDict_SetItem(self.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+// Once `key` is entered in the table `self` (see enter_letting_go): when it is an object's
+// (number, generation), drops that object from the table's reader's cache unless it is a
+// stream, which gets its span when the table has an origin. Once more changes nothing.
+void let_go(py::handle self, py::handle key) {
   if (!PyTuple_CheckExact(key.ptr()) || PyTuple_GET_SIZE(key.ptr()) != 2) return;
   PyObject* reader = PyDict_GetItemString(self.ptr(), kReaderKey);
   if (reader == nullptr) return;
@@ -68,6 +67,15 @@ void enter_letting_go(py::handle self, py::handle key, py::handle value) {
   if (!origin.is_none()) {
     span_in_place(origin, reader, object, PyTuple_GET_ITEM(key.ptr(), 0), PyTuple_GET_ITEM(key.ptr(), 1));
   }
+}
+
+// Enters `key` → `value` in the table `self` (a dict); when `key` is an object's (number,
+// generation), drops that object from the table's reader's cache unless it is a stream, which
+// gets its span when the table has an origin. The copy, which pypdf fills after this, then
+// shares the span.
+void enter_letting_go(py::handle self, py::handle key, py::handle value) {
+  if (PyDict_SetItem(self.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+  let_go(self, key);
 }
 
 // The class of such tables: a dict whose entries are made by enter_letting_go. Made once.
@@ -108,7 +116,13 @@ void clone_into(py::handle writer, py::handle reader) {
 }
 
 py::list writer_objects(py::handle writer) {
-  return writer.attr("_objects");
+  py::object objects = writer.attr("_objects");
+  if (!PyList_Check(objects.ptr())) {
+    const std::string message = "PdfWriter._objects is a " + std::string(Py_TYPE(objects.ptr())->tp_name) + ", not a list";
+    PyErr_SetString(PyExc_TypeError, message.c_str());
+    throw py::error_already_set();
+  }
+  return py::reinterpret_steal<py::list>(objects.release());
 }
 
 py::object writer_info(py::handle writer) {
@@ -142,9 +156,9 @@ py::object encrypt_entry(py::handle writer) {
 long startxref(py::handle reader) { return reader.attr("_startxref").cast<long>(); }
 
 size_t null_objects(py::handle reader, const std::vector<long>& numbers) {
-  py::dict tables = reader.attr("xref");
-  py::dict in_streams = reader.attr("xref_objStm");
-  py::dict cache = reader.attr("resolved_objects");
+  py::dict tables = cross_references(reader);
+  py::dict in_streams = packed_objects(reader);
+  py::dict cache = resolved_objects(reader);
   py::object null = py::module_::import("pypdf.generic").attr("NullObject");
   size_t count = 0;
   for (const long number : numbers) {
@@ -258,6 +272,85 @@ void replace_stream_data(py::handle stream, py::handle data) {
 
 py::object xmp_builder() {
   return py::module_::import("pypdf.xmp").attr("_XmpBuilder")();
+}
+
+py::object translation_table(py::handle writer, py::handle reader) {
+  return writer.attr("_id_translated")[py::module_::import("builtins").attr("id")(reader)];
+}
+
+py::object new_for_clone(py::handle dictionary) {
+  return dictionary.attr("_new_for_clone")();
+}
+
+namespace {
+
+// The class of a list whose clear() keeps its items: PdfWriter._objects while pypdf's clone runs
+// over the copies made. Made once.
+py::handle list_kept_on_clear() {
+  static py::handle made = [] {
+    py::dict body;
+    const py::handle list_type(reinterpret_cast<PyObject*>(&PyList_Type));
+    py::object type = py::module_::import("builtins").attr("type")("KeptOnClear", py::make_tuple(list_type), body);
+    type.attr("clear") = py::cpp_function([](py::handle) {}, py::name("clear"), py::is_method(type));
+    return type.release();
+  }();
+  return made;
+}
+
+}  // namespace
+
+void clone_over_copies(py::handle writer, py::handle reader, const std::function<void()>& copy_objects) {
+  writer_objects(writer).attr("clear")();
+  copy_objects();
+  writer.attr("_objects") = list_kept_on_clear()(writer_objects(writer));
+  // A plain list of the same objects again.
+  const auto make_plain = [&] {
+    auto plain = py::reinterpret_steal<py::object>(PySequence_List(writer_objects(writer).ptr()));
+    if (!plain) throw py::error_already_set();
+    writer.attr("_objects") = plain;
+  };
+  try {
+    clone_into(writer, reader);
+  } catch (py::error_already_set&) {
+    make_plain();
+    throw;
+  }
+  make_plain();
+  // pypdf's clone read again some objects that the copies let go of (the document information),
+  // and took the copies entered: they go again.
+  const py::object table = translation_table(writer, reader);
+  for (py::handle key : py::list(table)) let_go(table, key);
+}
+
+void resolve_links(py::handle writer) {
+  writer.attr("_resolve_links")();
+}
+
+namespace {
+
+// The dictionary `object`, the attribute `name` of a pypdf object, itself; TypeError when it is
+// no dict.
+py::dict dictionary_itself(py::object object, const char* name) {
+  if (!PyDict_Check(object.ptr())) {
+    const std::string message = std::string(name) + " is a " + Py_TYPE(object.ptr())->tp_name + ", not a dict";
+    PyErr_SetString(PyExc_TypeError, message.c_str());
+    throw py::error_already_set();
+  }
+  return py::reinterpret_steal<py::dict>(object.release());
+}
+
+}  // namespace
+
+py::dict cross_references(py::handle reader) {
+  return dictionary_itself(reader.attr("xref"), "PdfReader.xref");
+}
+
+py::dict packed_objects(py::handle reader) {
+  return dictionary_itself(reader.attr("xref_objStm"), "PdfReader.xref_objStm");
+}
+
+py::dict resolved_objects(py::handle reader) {
+  return dictionary_itself(reader.attr("resolved_objects"), "PdfReader.resolved_objects");
 }
 
 }  // namespace pdfbridge::pypdf_private

@@ -10,6 +10,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ py::object writer_letting_go(py::handle reader, py::handle origin);
 void clone_into(py::handle writer, py::handle reader);
 
 // PdfWriter._objects: the writer's list of objects, object number n at index n - 1, None where
-// an object was dropped. The list itself, not a copy: changes to it change the writer.
+// an object was dropped. The list itself, never a copy: changes to it change the writer. Raises
+// TypeError when pypdf holds anything but a list there.
 py::list writer_objects(py::handle writer);
 
 // PdfWriter._info: the writer's document information dictionary, resolved, or None when it has
@@ -132,5 +134,41 @@ void replace_stream_data(py::handle stream, py::handle data);
 // A new pypdf.xmp._XmpBuilder: expat's DOM builder that refuses entity declarations and
 // counts elements and depth as they open.
 py::object xmp_builder();
+
+// PdfWriter._id_translated[id(reader)]: the table of what `writer` (one that writer_letting_go
+// made for `reader`) took from the reader, (number, generation) -> the writer's object number.
+// The table itself: an entry made in it lets the reader's object go as writer_letting_go says.
+py::object translation_table(py::handle writer, py::handle reader);
+
+// DictionaryObject._new_for_clone: an empty dictionary (or stream) of the class of
+// `dictionary`, to receive the entries of a copy of it.
+py::object new_for_clone(py::handle dictionary);
+
+// Runs `copy_objects`, which fills `writer` (one that writer_letting_go made for `reader`) with
+// copies of the reader's objects, each entered in translation_table, then clone_into: pypdf's
+// clone finds every object it reaches already entered and takes the copy made, so it neither
+// copies an object twice nor descends into one (PdfWriter.clone_reader_document_root empties
+// PdfWriter._objects first: the list keeps its objects while it does). The writer's list is a
+// plain list again afterwards, whatever happens.
+void clone_over_copies(py::handle writer, py::handle reader, const std::function<void()>& copy_objects);
+
+// PdfWriter._resolve_links: what PdfWriter.write does before it writes the objects (it turns
+// the links of pages that add_page and merge took from another document to the copies of
+// their pages).
+void resolve_links(py::handle writer);
+
+// PdfReader.xref: where each object of the reader's file begins, {generation: {number:
+// offset}}, as pypdf read its cross-reference sections. The dictionary itself; TypeError when
+// pypdf holds anything but a dict there.
+py::dict cross_references(py::handle reader);
+
+// PdfReader.xref_objStm: the objects that the reader's file keeps in object streams, {number:
+// (stream's number, index)}. The dictionary itself; TypeError when it is no dict.
+py::dict packed_objects(py::handle reader);
+
+// PdfReader.resolved_objects: the reader's cache of the objects it has read, {(generation,
+// number): object}, cross-reference streams among them. The dictionary itself; TypeError when
+// it is no dict.
+py::dict resolved_objects(py::handle reader);
 
 }  // namespace pdfbridge::pypdf_private

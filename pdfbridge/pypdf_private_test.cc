@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "pdfbridge/document.h"
@@ -146,6 +148,67 @@ const PrivateName kNames[] = {
        py::object document = internals::xmp_builder().attr("parseString")("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
        return py::str(document.attr("documentElement").attr("localName")).cast<std::string>() == "xmpmeta";
      }},
+    {"PdfWriter._id_translated[id(reader)]", "AES-256",
+     [](const Documents& d) {
+       // The copy of the catalog is entered under the catalog's number and generation.
+       py::object catalog = d.reader.attr("trailer").attr("raw_get")("/Root");
+       py::object table = internals::translation_table(d.writer, d.reader);
+       py::object number = table[py::make_tuple(catalog.attr("idnum"), catalog.attr("generation"))];
+       return py::object(d.writer.attr("root_object").attr("indirect_reference").attr("idnum")).equal(number);
+     }},
+    {"DictionaryObject._new_for_clone", "AES-256",
+     [](const Documents& d) {
+       py::object stream = stream_of(d);
+       py::object empty = internals::new_for_clone(stream);
+       return py::type::of(empty).is(py::type::of(stream)) && py::len(empty) == 0 &&
+              internals::new_for_clone(d.writer.attr("root_object")).attr("__class__").is(
+                  py::module_::import("pypdf.generic").attr("DictionaryObject"));
+     }},
+    {"PdfWriter._objects kept while clone_document_from_reader takes the copies entered", "AES-256",
+     [](const Documents& d) {
+       // Every object the copy holds is one the document's catalog or information reaches, once,
+       // at its own place: pypdf's clone copied none of them again after the bridge's copies.
+       py::list objects = internals::writer_objects(d.writer);
+       py::object reference_type = py::module_::import("pypdf.generic").attr("IndirectObject");
+       std::set<long> reached;
+       std::vector<py::object> pending{d.writer.attr("root_object").attr("indirect_reference"),
+                                       internals::writer_info_object(d.writer)};
+       while (!pending.empty()) {
+         py::object value = pending.back();
+         pending.pop_back();
+         if (py::isinstance(value, reference_type)) {
+           if (!reached.insert(value.attr("idnum").cast<long>()).second) continue;
+           value = value.attr("get_object")();
+         }
+         if (py::isinstance<py::dict>(value)) {
+           for (auto item : py::reinterpret_borrow<py::dict>(value)) pending.push_back(py::reinterpret_borrow<py::object>(item.second));
+         } else if (py::isinstance<py::list>(value)) {
+           for (py::handle item : value) pending.push_back(py::reinterpret_borrow<py::object>(item));
+         }
+       }
+       long place = 0;
+       for (py::handle object : objects) {
+         ++place;
+         if (object.attr("indirect_reference").attr("idnum").cast<long>() != place) return false;
+       }
+       return PyList_CheckExact(objects.ptr()) && reached.size() == py::len(objects);
+     }},
+    {"PdfReader.xref, xref_objStm and resolved_objects", "AES-256",
+     [](const Documents& d) {
+       // The document's six objects begin in the file where its table says, none is packed, and
+       // the reader keeps what it read (its streams, which the clone leaves cached).
+       py::dict offsets = internals::cross_references(d.reader)[py::int_(0)];
+       size_t streams = 0;
+       for (auto [key, object] : internals::resolved_objects(d.reader)) {
+         streams += is(object, "pypdf.generic", "StreamObject") && py::isinstance<py::tuple>(key) ? 1 : 0;
+       }
+       return py::len(offsets) == 6 && py::len(internals::packed_objects(d.reader)) == 0 && streams == 1;
+     }},
+    {"PdfWriter._resolve_links", "AES-256",
+     [](const Documents& d) {
+       internals::resolve_links(d.writer);
+       return true;
+     }},
 };
 
 class PypdfPrivate : public testing::TestWithParam<PrivateName> {};
@@ -173,6 +236,40 @@ TEST_P(PypdfPrivate, NameStillServes) {
   } catch (py::error_already_set& e) {
     ADD_FAILURE() << "pypdf " << version << " moved or removed " << GetParam().name << ": " << e.what();
   }
+}
+
+// The writer's list is handed over as it is, or not at all: a copy of it would take no change.
+TEST(WriterObjects, AreTheWritersListItselfOrATypeError) {
+  py::object writer = py::module_::import("pypdf").attr("PdfWriter")();
+  writer.attr("add_blank_page")("width"_a = 72, "height"_a = 72);
+  internals::writer_objects(writer).append(py::none());
+  EXPECT_TRUE(writer.attr("_objects")[py::int_(-1)].is_none());
+  writer.attr("_objects") = py::tuple(writer.attr("_objects"));
+  try {
+    internals::writer_objects(writer);
+    ADD_FAILURE() << "a tuple was taken for the writer's list";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(PyExc_TypeError)) << e.what();
+  }
+}
+
+// Where pypdf's clone fails over the copies (a page tree that holds itself), the writer's list
+// is a plain list again, and the error is pypdf's.
+TEST(CloneOverCopies, LeavesAPlainListWhenPypdfsCloneFails) {
+  testing_support::Pdf pdf;
+  pdf.pages = "/Kids [2 0 R] /Count 1";
+  ScratchDir dir;
+  const pdfbridge::Reader reader = pdfbridge::read_document(py_path(dir.write("in.pdf", pdf.bytes())));
+  py::object writer = internals::writer_letting_go(reader.object(), py::none());
+  bool copied = false;
+  try {
+    internals::clone_over_copies(writer, reader.object(), [&] { copied = true; });
+    ADD_FAILURE() << "a page tree that holds itself was cloned";
+  } catch (py::error_already_set& e) {
+    EXPECT_TRUE(e.matches(py::module_::import("pypdf.errors").attr("PdfReadError"))) << e.what();
+  }
+  EXPECT_TRUE(copied);
+  EXPECT_TRUE(PyList_CheckExact(writer.attr("_objects").ptr()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PypdfPrivate, testing::ValuesIn(kNames), [](const auto& info) {

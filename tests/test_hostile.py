@@ -17,6 +17,7 @@ import pytest
 from pypdf import PdfReader
 
 from judges import assert_sound_copy, rendered
+from pdf_writer import PdfFile, object_stream, stream
 from targets import Native
 from tool import (CLOSING, DELETING, FAILURE_LINE, TOOL, encrypted_pdf_bytes, hand_encrypted_pdf_bytes, pdf_bytes, run,
                   signalled_at_prompt, stopped_while_writing)
@@ -44,6 +45,22 @@ def startxref_to(data, value):
     return damaged(data, rb"startxref\n\d+", b"startxref\n" + value)
 
 
+def packed_bytes(bodies):
+    """A PDF 1.5 file of `bodies` (objects 1, 2, ...: the catalog, the page tree, the document
+    information ...), all in one object stream, ended by a cross-reference stream."""
+    pdf = PdfFile(b"%PDF-1.5")
+    stream_number = len(bodies) + 1
+    pdf.add(stream_number, object_stream(list(enumerate(bodies, start=1))))
+    pdf.stream_table(stream_number + 1, b"/Root 1 0 R /Info 3 0 R",
+                     {number: (stream_number, i) for i, number in enumerate(range(1, len(bodies) + 1))})
+    return pdf.bytes()
+
+
+def ring(count, body):
+    """`count` objects from 4 on, each `body(n)` of the number n of the next, the last of 4."""
+    return [body(5 + i if i + 1 < count else 4) for i in range(count)]
+
+
 # Damaged documents, and how a listing ("x") and a clearing ("d") of each ends: None for a
 # completed run (status 0), else the kind of failure that its report ends with (status 1). Each
 # outcome is what pypdf's recovery makes of the damage: a change to it shows here.
@@ -67,7 +84,23 @@ DAMAGED = {
                                   None, READ),
     "info-value-refers-to-info": (pdf_bytes(info="/Title 3 0 R /Author (A)"), None, None),
     "info-value-refers-to-itself": (pdf_bytes(info="/Title 4 0 R", objects=["4 0 R"]),
-                                    "AttributeError", "AttributeError"),
+                                    "AttributeError", READ),
+    "object-is-a-reference": (pdf_bytes(catalog_extra="/Named 4 0 R", pages=1, objects=["5 0 R", "<< /K /N >>"]),
+                              None, READ),
+    # pypdf 7.3.1 fails on an object that is a reference (AttributeError), and in an object stream
+    # on every object beside it: a refusal, though qpdf reads the packed one.
+    "packed-object-is-a-reference": (packed_bytes([b"<< /Type /Catalog /Pages 2 0 R /Foo 4 0 R >>",
+                                                   b"<< /Type /Pages /Kids [] /Count 0 >>", b"<< /Author (A) >>",
+                                                   b"5 0 R", b"<< /K /N >>"]), "AttributeError", READ),
+    "stream-reaches-itself": (pdf_bytes(catalog_extra="/Names << /Dests 5 0 R >>", pages=1,
+                                        objects=[stream(b"/FT << /M [ 4 0 R ] >>", b"0 0 m"),
+                                                 "<< /Names [(a) 4 0 R] >>"]), None, None),
+    "stream-chained-to-itself": (pdf_bytes(catalog_extra="/OpenAction [4 0 R /Fit]", pages=1, objects=[
+        stream(b"/Kids 5 0 R", b"0 0 m"), stream(b"/V 5 0 R /Filter /ASCIIHexDecode", b"30>")]), None, None),
+    "ring-of-streams": (pdf_bytes(catalog_extra="/Foo [4 0 R]", pages=1, objects=ring(
+        2000, lambda n: stream(b"/X [ [ %d 0 R ] ]" % n, b"0 0 m"))), None, None),
+    "ring-of-dictionaries": (pdf_bytes(catalog_extra="/Foo 4 0 R", pages=1, objects=ring(
+        5000, lambda n: b"<< /A %d 0 R /B [ %d 0 R ] >>" % (n, n))), None, None),
     "info-not-a-dictionary": (damaged(pdf_bytes(objects=["(a string)"]), rb"/Info 3 0 R", b"/Info 4 0 R"),
                               READ, READ),
     "info-missing-object": (damaged(pdf_bytes(), rb"/Info 3 0 R", b"/Info 99 0 R"), None, None),
@@ -121,6 +154,36 @@ def test_damaged_document_ends_as_pinned(target, tmp_path, name, reply):
             repaired.parent.mkdir()
             assert subprocess.run(["qpdf", tmp_path / "in.pdf", repaired], capture_output=True).returncode in (0, 3)
             assert rendered(copy) == rendered(repaired)
+
+
+# Documents whose catalog or document information is written in the trailer itself (qpdf reads
+# them; poppler does not read a catalog there): each clears, its copy drawn as the same document
+# with the dictionary an object of its own. Object 4 is a stream that reaches itself; what the
+# trailer no longer names stays as an object nothing reaches.
+IN_THE_TRAILER = {
+    "catalog": (b"", rb"/Root 1 0 R", b"/Root << /Type /Catalog /Pages 2 0 R >>"),
+    "catalog-reaching-a-stream-that-reaches-itself": (
+        b"/Foo [4 0 R]", rb"/Root 1 0 R", b"/Root << /Type /Catalog /Pages 2 0 R /Foo [4 0 R] >>"),
+    "information-reaching-a-stream-that-reaches-itself": (
+        b"", rb"/Info 3 0 R", b"/Info << /Author (A) /X [4 0 R] >>"),
+}
+
+
+@pytest.mark.parametrize("name", IN_THE_TRAILER)
+def test_dictionary_in_the_trailer_clears(target, tmp_path, name):
+    catalog_extra, pattern, replacement = IN_THE_TRAILER[name]
+    as_object = pdf_bytes(pages=1, objects=[stream(b"/X [ 4 0 R ]", b"0 0 m")], catalog_extra=catalog_extra.decode())
+    document = damaged(as_object, pattern, replacement)
+    (tmp_path / "in.pdf").write_bytes(document)
+    result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
+    unchanged_and_clean(tmp_path, "in.pdf", document, result)
+    assert result.returncode == 0, result.stderr
+    (tmp_path / "objects").mkdir()
+    (tmp_path / "objects" / "as-object.pdf").write_bytes(as_object)
+    copy = tmp_path / "in_output.pdf"
+    assert_sound_copy(copy, tmp_path / "in.pdf")
+    assert PdfReader(copy).metadata["/Author"] == "e"
+    assert rendered(copy) == rendered(tmp_path / "objects" / "as-object.pdf")
 
 
 @pytest.mark.parametrize("algorithm", ["RC4-40", "RC4-128", "AES-128",
