@@ -8,16 +8,16 @@ alike, and nothing left of what the clearing removes nor of the document informa
 A property test makes such documents from object graphs over the names the passes read."""
 
 import re
-import subprocess
+import shutil
 import tempfile
 import zlib
 from pathlib import Path
 
 import pytest
-from hypothesis import HealthCheck, given, settings
+from hypothesis import HealthCheck, Phase, given, note, settings
 from hypothesis import strategies as st
 from pypdf import PdfReader
-from pypdf.generic import ArrayObject, DictionaryObject, IndirectObject
+from pypdf.generic import ArrayObject, DictionaryObject, IndirectObject, StreamObject
 
 from judges import assert_sound_copy, qpdf_check, rendered, residues, signed_note
 from pdf_writer import PdfFile, stream
@@ -53,7 +53,8 @@ BEAD_BACK = thread_information("<< /Type /Bead /T 4 0 R /Q << /Deep [ (a) (b) ] 
 ACTION_BACK = thread_information("<< /S /Thread /D 4 0 R /Q << /Deep [ (a) (b) ] >> >>")
 GENERATOR = b"SECRET-GENERATOR-NAME"
 XFA_XML = (b'<?xml version="1.0" encoding="UTF-8"?>\n<?xfa generator="' + GENERATOR + b'" APIVersion="3.3"?>\n'
-           b'<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/"><template xmlns="http://www.xfa.org/schema/xfa-template/3.3/"/>'
+           b'<xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/">'
+           b'<template xmlns="http://www.xfa.org/schema/xfa-template/3.3/"/>'
            b'</xdp:xdp>')
 SIGNATURE_FIELD = b"<< /FT /Sig /T (Signature1) /V 5 0 R /Rect [0 0 0 0] >>"
 SIGNATURE = (b"<< /Type /Sig /Filter /Adobe.PPKLite /SubFilter /adbe.pkcs7.detached /Name (SIGNER-NAME) "
@@ -159,7 +160,8 @@ SHAPES = {
                                           objects=["<< /Type /Thread /I 5 0 R >>"]),
     "thread-information-is-the-page-tree": shape(catalog_extra="/Threads [4 0 R]", pages=2,
                                                  objects=["<< /Type /Thread /I 2 0 R >>"]),
-    "thread-information-is-the-catalog": shape(catalog_extra="/Threads [4 0 R]", objects=["<< /Type /Thread /I 1 0 R >>"]),
+    "thread-information-is-the-catalog": shape(catalog_extra="/Threads [4 0 R]",
+                                               objects=["<< /Type /Thread /I 1 0 R >>"]),
     "bead-of-a-thread-whose-information-is-a-page": shape(
         page_extra="/B [4 0 R]", objects=["<< /Type /Bead /T 5 0 R /N 4 0 R /V 4 0 R /P 6 0 R /R [0 0 9 9] >>",
                                           "<< /I 6 0 R >>"]),
@@ -255,11 +257,9 @@ def resolved(value):
 
 def left_described(copy):
     """What the passes promise of each object of `copy` and it does not keep, as words: a /Usage
-    with its /CreatorInfo, a thread's information with more than its title, a page's content set
-    identifier, the catalog's signature entries."""
+    with its /CreatorInfo, a thread's information holding more than its title (and emptied
+    texts), a page's content set identifier, the catalog's signature entries."""
     reader = PdfReader(copy)
-    info = reader.trailer.get("/Info")
-    info = info.get_object() if info is not None else None
     catalog = reader.trailer["/Root"]
     left = [f"catalog {k}" for k in SIGNATURE_ENTRIES if k in catalog]
     for value in pypdf_objects(reader):
@@ -275,9 +275,11 @@ def left_described(copy):
             threads.append(resolved(value.get("/D")))
         for thread in threads:
             information = resolved(thread.get("/I")) if isinstance(thread, DictionaryObject) else None
-            if isinstance(information, DictionaryObject) and information is not info \
-                    and set(information) - {"/Title"}:
-                left.append(f"thread information {sorted(information)}")
+            if isinstance(information, DictionaryObject) and not isinstance(information, StreamObject):
+                # Its title, and what may be the document information's entries, emptied.
+                kept = sorted(k for k, v in information.items() if k != "/Title" and str(resolved(v)) not in ("", "e"))
+                if kept:
+                    left.append(f"thread information {kept}")
     for page in reader.pages:
         if isinstance(resolved(page.get("/ID")), (str, bytes)):
             left.append("a page's /ID")
@@ -316,3 +318,175 @@ def test_shape_clears_as_promised(target, tmp_path, name):
     assert qpdf_check(tmp_path / "in.pdf") == 0
     result = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
     assert_cleared(tmp_path / "in.pdf", result, gone, signatures)
+
+
+# The names the passes read, as keys of the generated dictionaries; and the values that give them
+# meaning (types, actions, filters).
+KEYS = ["/Metadata", "/Info", "/I", "/T", "/B", "/D", "/V", "/DV", "/Perms", "/Threads", "/Usage", "/CreatorInfo",
+        "/XFA", "/Type", "/S", "/PieceInfo", "/OCProperties", "/AcroForm", "/Names", "/EmbeddedFiles", "/F", "/UF",
+        "/Unix", "/DOS", "/ID", "/FT", "/EF", "/Kids", "/Fields", "/Annots", "/A", "/OpenAction", "/Foo"]
+NAME_VALUES = ["/Bead", "/Thread", "/Sig", "/Filespec", "/OCG", "/Launch", "/GoToR", "/Artwork", "/Title"]
+# Texts, and a long array: one whose items, freed while a walk still held them, give their
+# memory back to the system.
+TEXTS = ["(x)", "(template)", "(xmpmeta)", "(config)", "<00ff>", "(OTHER-TEXT)", f"[ {integers(30000)} ]"]
+STREAM_DATA = [b"plain bytes", XFA_XML, b"<x:xmpmeta xmlns:x='adobe:ns:meta/'/>", b""]
+# A stream's filters and how its data is encoded for them.
+FILTERS = {
+    "": lambda data: data,
+    "/Filter /FlateDecode": zlib.compress,
+    "/Filter [/FlateDecode] /DecodeParms << /Predictor 1 >>": zlib.compress,
+    "/Filter [/ASCIIHexDecode /FlateDecode]": lambda data: zlib.compress(data).hex().encode() + b">",
+}
+# Entries that a generated part of the document leaves as they are, so that it stays a document.
+FIXED = {1: {"/Type", "/Pages"}, 2: {"/Type", "/Kids", "/Count", "/Parent"}}
+PAGE_FIXED = {"/Type", "/Parent", "/Kids", "/MediaBox", "/Resources", "/Contents"}
+
+
+def graph_values(numbers):
+    """Values of the generated documents over the objects `numbers`: numbers, texts, names,
+    references, and arrays and dictionaries of them, nested."""
+    leaves = st.one_of(st.integers(-2, 3).map(str), st.sampled_from(TEXTS), st.sampled_from(NAME_VALUES),
+                       st.sampled_from(numbers).map(lambda n: f"{n} 0 R"))
+    return st.recursive(leaves, lambda inner: st.one_of(
+        st.lists(inner, max_size=4).map(lambda items: "[ " + " ".join(items) + " ]"),
+        st.dictionaries(st.sampled_from(KEYS), inner, max_size=4).map(
+            lambda d: "<< " + " ".join(f"{k} {v}" for k, v in d.items()) + " >>")), max_leaves=10)
+
+
+def entries(values, leave_out=frozenset()):
+    return st.dictionaries(st.sampled_from([k for k in KEYS if k not in leave_out]), values, max_size=4)
+
+
+def dictionary(items):
+    return " ".join(f"{k} {v}" for k, v in items.items())
+
+
+class Made(bytes):
+    """A generated document's bytes, with the texts its copy holds nowhere (`gone`); shown by its
+    size, since a failure names the file it was kept in."""
+
+    def __new__(cls, data, gone):
+        made = super().__new__(cls, data)
+        made.gone = gone
+        return made
+
+    def __repr__(self):
+        return f"<a document of {len(self)} bytes>"
+
+
+@st.composite
+def graph_documents(draw):
+    """A valid document as an object graph: the catalog (1), page tree (2) and document
+    information (3) with entries over KEYS, 1 to 8 objects (dictionaries, arrays, streams, plain
+    values) from 4 on that reach one another and the document's parts, 1 or 2 pages, and maybe an
+    update that frees some objects or writes them anew. Returns its bytes (Made), with the texts
+    besides the document information's values that its copy holds nowhere: those only the freed
+    or replaced objects held."""
+    extra = draw(st.integers(1, 8))
+    page_count = draw(st.integers(1, 2))
+    first_page = 4 + extra
+    pages = [first_page + 2 * i for i in range(page_count)]
+    numbers = [1, 2, 3, *range(4, first_page), *pages]
+    values = graph_values(numbers)
+
+    def body(number, marker):
+        kind = draw(st.sampled_from(["dictionary", "array", "stream", "value", "motif"]))
+        mark = f" /Contents ({marker})" if marker else ""
+        if kind == "motif":
+            # The shapes the passes change: a thread whose information holds a bead or a thread
+            # action, a dictionary whose /Usage names it or another, an XFA array or stream: each
+            # reaching back to itself, or elsewhere.
+            back = draw(st.sampled_from([number, number, *numbers]))
+            more = dictionary(draw(entries(values, {"/CreatorInfo"})))
+            bead = dictionary(draw(entries(values, {"/Type", "/T"})))
+            tail = f"({marker})" if marker else ""
+            motif = draw(st.sampled_from(["bead", "action", "usage", "xfa", "xfa-stream"]))
+            if motif == "xfa-stream":
+                head = f"/Filter [/FlateDecode] /DecodeParms << /Predictor 1 >> /X << /XFA {back} 0 R >>{mark}"
+                return stream(head.encode(), zlib.compress(XFA_XML))
+            return {
+                "bead": f"<< /I << {more} /Zzz << /Type /Bead /T {back} 0 R {bead} >> >>{mark} >>",
+                "action": f"<< /I << {more} /Zzz << /S /Thread /D {back} 0 R >> >>{mark} >>",
+                "usage": f"<< /CreatorInfo {draw(values)} /Zzz << /Usage {back} 0 R >> {more}{mark} >>",
+                "xfa": f"[ (xmpmeta) {draw(values)} (template) << /XFA {back} 0 R >> {tail} ]",
+            }[motif].encode()
+        if kind == "dictionary":
+            return f"<< {dictionary(draw(entries(values)))}{mark} >>".encode()
+        if kind == "array":
+            items = draw(st.lists(values, max_size=4))
+            return ("[ " + " ".join(items + ([f"({marker})"] if marker else [])) + " ]").encode()
+        if kind == "stream":
+            filters = draw(st.sampled_from(sorted(FILTERS)))
+            data = FILTERS[filters](draw(st.sampled_from(STREAM_DATA)))
+            head = f"{dictionary(draw(entries(values, {'/Length', '/Filter', '/DecodeParms'})))} {filters}{mark}"
+            return stream(head.strip().encode(), data)
+        value = f"({marker})" if marker else draw(values)
+        # An object is never only a reference to another.
+        return (f"[ {value} ]" if value.endswith(" R") else value).encode()
+
+    # Which objects an update frees or writes anew: their first bodies carry a marker text.
+    update = draw(st.dictionaries(st.sampled_from(range(4, first_page)), st.sampled_from(["freed", "rewritten"]),
+                                  max_size=2))
+    pdf = PdfFile(b"%PDF-1.5")
+    # The catalog reaches some of the objects, in an order of their own.
+    reached = " ".join(f"{n} 0 R" for n in draw(st.lists(st.sampled_from(range(4, first_page)), min_size=1,
+                                                         max_size=3)))
+    pdf.add(1, f"<< /Type /Catalog /Pages 2 0 R {dictionary(draw(entries(values, FIXED[1])))} "
+               f"/Reach [ {reached} ] >>".encode())
+    kids = " ".join(f"{p} 0 R" for p in pages)
+    pdf.add(2, f"<< /Type /Pages /Kids [{kids}] /Count {page_count} "
+               f"{dictionary(draw(entries(values, FIXED[2])))} >>".encode())
+    info_extra = draw(st.dictionaries(st.sampled_from(["/Keywords", "/Foo"]), st.sampled_from(numbers).map(
+        lambda n: f"{n} 0 R"), max_size=1))
+    pdf.add(3, f"<< {INFO} {dictionary(info_extra)} >>".encode())
+    for number in range(4, first_page):
+        pdf.add(number, body(number, f"OLD-OBJECT-{number}" if number in update else None))
+    for i, page in enumerate(pages):
+        pdf.add(page, f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> "
+                      f"/Contents {page + 1} 0 R {dictionary(draw(entries(values, PAGE_FIXED)))} >>".encode())
+        pdf.add(page + 1, stream(b"", b"0 0 1 rg 20 20 %d 40 re f" % (40 + 60 * i)))
+    start = pdf.table(b"/Root 1 0 R /Info 3 0 R")
+    if update:
+        rewritten = [n for n, how in update.items() if how == "rewritten"]
+        freed = [n for n, how in update.items() if how == "freed"]
+        for number in rewritten:
+            pdf.add(number, body(number, None))
+        trailer = b"/Root 1 0 R /Info 3 0 R /Prev %d" % start
+        if draw(st.booleans()):
+            pdf.table(trailer, numbers=rewritten, size=first_page + 2 * page_count, freed=freed)
+        else:
+            for number in freed:
+                del pdf.offsets[number]
+            pdf.stream_table(first_page + 2 * page_count, trailer)
+    return Made(pdf.bytes(), [b"OLD-OBJECT-%d" % n for n in update])
+
+
+# Documents a run of the property test makes: enough on the native build for about a minute, fewer
+# on the other targets, whose runs are slower (Wine, a Debian root), fewest on those that run the
+# short set (qemu, the packages' trees). A failure is reported as found, unshrunk (each try is a
+# run of the tool), its document kept where the report says.
+GRAPH_EXAMPLES = {"native": 150, "other": 25, "short": 10}
+
+
+@pytest.mark.short
+def test_documents_made_as_object_graphs_clear_or_are_refused(target):
+    kind = "native" if isinstance(target, Native) else "short" if target.short else "other"
+    examples = GRAPH_EXAMPLES[kind]
+
+    @settings(max_examples=examples, derandomize=True, database=None, deadline=None, print_blob=False,
+              phases=[Phase.generate], suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
+    @given(graph_documents())
+    def clears(document):
+        directory = Path(tempfile.mkdtemp(prefix="docinfo-graph-"))
+        note(f"the document: {directory / 'in.pdf'}")
+        original = directory / "in.pdf"
+        original.write_bytes(document)
+        verdict = qpdf_check(original)
+        result = target.run("in.pdf", cwd=directory, input="d\n\n")
+        signed = re.search(rb"/(Sig|DocTimeStamp)\b", document) is not None
+        if verdict != 0 and result.returncode == 1:
+            assert_refused(result)
+        else:
+            assert_cleared(original, result, document.gone, None if signed else 0)
+        shutil.rmtree(directory)
+    clears()
