@@ -376,12 +376,13 @@ class Made(bytes):
 
 @st.composite
 def graph_documents(draw):
-    """A valid document as an object graph: the catalog (1), page tree (2) and document
-    information (3) with entries over KEYS, 1 to 8 objects (dictionaries, arrays, streams, plain
-    values) from 4 on that reach one another and the document's parts, 1 or 2 pages, and maybe an
-    update that frees some objects or writes them anew. Returns its bytes (Made), with the texts
-    besides the document information's values that its copy holds nowhere: those only the freed
-    or replaced objects held."""
+    """A document as an object graph: the catalog (1), page tree (2) and document information
+    (3) with entries over KEYS, 1 to 8 objects (dictionaries, arrays, streams, plain values, the
+    shapes the passes change) from 4 on that reach one another and the document's parts, 1 or 2
+    pages, maybe an update that frees some objects or writes them anew; valid, but now and then
+    with every offset wrong. Returns its bytes (Made), with the texts besides the document
+    information's values that its copy holds nowhere: those only the freed or replaced objects
+    held."""
     extra = draw(st.integers(1, 8))
     page_count = draw(st.integers(1, 2))
     first_page = 4 + extra
@@ -458,7 +459,13 @@ def graph_documents(draw):
             for number in freed:
                 del pdf.offsets[number]
             pdf.stream_table(first_page + 2 * page_count, trailer)
-    return Made(pdf.bytes(), [b"OLD-OBJECT-%d" % n for n in update])
+    data = pdf.bytes()
+    # Now and then every offset the cross-reference sections give is wrong (a line inserted after
+    # the header), as an editor that does not count bytes leaves a file: qpdf and pypdf read the
+    # objects around it.
+    if draw(st.integers(0, 3)) == 3:
+        data = data.replace(b"\n", b"\n% inserted\n", 1)
+    return Made(data, [b"OLD-OBJECT-%d" % n for n in update])
 
 
 # Documents a run of the property test makes: enough on the native build for about a minute, fewer
