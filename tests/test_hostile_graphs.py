@@ -16,6 +16,7 @@ from pathlib import Path
 import pytest
 from hypothesis import HealthCheck, Phase, given, note, settings
 from hypothesis import strategies as st
+from hypothesis.configuration import set_hypothesis_home_dir
 from pypdf import PdfReader
 from pypdf.generic import ArrayObject, DictionaryObject, IndirectObject, StreamObject
 
@@ -476,9 +477,12 @@ GRAPH_EXAMPLES = {"native": 150, "other": 25, "short": 10}
 
 
 @pytest.mark.short
-def test_documents_made_as_object_graphs_clear_or_are_refused(target):
+def test_documents_made_as_object_graphs_clear_or_are_refused(target, tmp_path_factory):
     kind = "native" if isinstance(target, Native) else "short" if target.short else "other"
     examples = GRAPH_EXAMPLES[kind]
+    # What Hypothesis keeps between runs (the constants it reads in the tests' source) goes to
+    # the session's temporary directory, not the source tree.
+    set_hypothesis_home_dir(tmp_path_factory.mktemp("hypothesis"))
 
     @settings(max_examples=examples, derandomize=True, database=None, deadline=None, print_blob=False,
               phases=[Phase.generate], suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large])
@@ -496,4 +500,7 @@ def test_documents_made_as_object_graphs_clear_or_are_refused(target):
         else:
             assert_cleared(original, result, document.gone, None if signed else 0)
         shutil.rmtree(directory)
-    clears()
+    try:
+        clears()
+    finally:
+        set_hypothesis_home_dir(None)
