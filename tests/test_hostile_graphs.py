@@ -41,6 +41,7 @@ INTERNAL = re.compile(r"\b(AttributeError|RuntimeError|TypeError|RecursionError|
 
 
 def integers(count):
+    """An array's items: the integers from 0 up to `count`, apart."""
     return " ".join(map(str, range(count)))
 
 
@@ -79,7 +80,8 @@ def updated(data, freed, cross_reference_stream=False):
 
 
 def freed_annotation(cross_reference_stream=False):
-    # The page's annotation 4 is deleted by the update; the page still names it.
+    """A document whose update (a table, or a cross-reference stream) frees the page's
+    annotation, 4, which the page still names."""
     document = pdf_bytes(info=INFO, header="%PDF-1.5", pages=1, page_extra="/Annots [4 0 R]", objects=[
         "<< /Type /Annot /Subtype /Text /Rect [10 10 30 30] /T (FREED-ANNOTATION-AUTHOR) "
         "/Contents (FREED-ANNOTATION-TEXT) >>"])
@@ -94,11 +96,13 @@ def shape(gone=(), signatures=0, **document):
 
 
 def built(build, gone=(), signatures=0):
+    """A row of a document that `build` makes."""
     return build, tuple(gone), signatures
 
 
 # Each shape: (the document's bytes, what the copy holds nowhere, the signatures the tool reports).
-# Objects from 4 on; the pages follow them.
+# Objects from 4 on; the pages follow them. Where a pass frees what the walk still holds, which of
+# these ends in a fault and which reads freed memory differs between builds and runs.
 SHAPES = {
     # A bead, or a thread action, in a thread's own information reaches back to the thread.
     "bead-back-to-its-thread": shape([b"/Bead", b"/Deep", b"/Zzz"], catalog_extra="/Foo 4 0 R",
@@ -221,6 +225,7 @@ SHAPES = {
 
 
 def last_line(result):
+    """The last line of the run's standard error."""
     lines = result.stderr.decode(errors="replace").strip().splitlines()
     return lines[-1] if lines else ""
 
@@ -253,6 +258,7 @@ def pypdf_objects(reader, most=20000):
 
 
 def resolved(value):
+    """`value`, a reference resolved."""
     return value.get_object() if isinstance(value, IndirectObject) else value
 
 
@@ -269,10 +275,11 @@ def left_described(copy):
         usage = resolved(value.get("/Usage"))
         if isinstance(usage, DictionaryObject) and "/CreatorInfo" in usage:
             left.append("a /Usage with /CreatorInfo")
-        threads = [value] if value.get("/Type") == "/Thread" else []
-        if value.get("/Type") == "/Bead":
+        kind = resolved(value.get("/Type"))
+        threads = [value] if kind == "/Thread" else []
+        if kind == "/Bead":
             threads.append(resolved(value.get("/T")))
-        if value.get("/S") == "/Thread":
+        if resolved(value.get("/S")) == "/Thread":
             threads.append(resolved(value.get("/D")))
         for thread in threads:
             information = resolved(thread.get("/I")) if isinstance(thread, DictionaryObject) else None
