@@ -232,7 +232,7 @@ def last_line(result):
 
 def assert_refused(result):
     """A one-line refusal: status 1, the failure report's last line a pypdf error."""
-    assert result.returncode == 1, (result.returncode, result.stderr[-3000:])
+    assert result.returncode == 1, f"status {result.returncode}: {last_line(result)}"
     last = last_line(result)
     assert FAILURE_LINE.match(last) and last.startswith("pypdf.errors.") and not INTERNAL.search(last), last
 
@@ -301,7 +301,7 @@ def assert_cleared(original, result, gone, signatures):
     information's values in any object or anywhere in its bytes; what left_described() finds
     nowhere; and the signature note (of `signatures`) only where there were signatures (None: any
     count, or none)."""
-    assert result.returncode == 0, (result.returncode, result.stderr[-3000:])
+    assert result.returncode == 0, f"status {result.returncode}: {last_line(result)}"
     copy = original.with_name(original.stem + "_output.pdf")
     assert_sound_copy(copy, original)
     pages = PdfReader(copy).pages
