@@ -467,13 +467,13 @@ def graph_documents(draw):
             for number in freed:
                 del pdf.offsets[number]
             pdf.stream_table(first_page + 2 * page_count, trailer)
-    data = pdf.bytes()
+    data, gone = pdf.bytes(), [b"OLD-OBJECT-%d" % n for n in update]
     # Now and then every offset the cross-reference sections give is wrong (a line inserted after
     # the header), as an editor that does not count bytes leaves a file: qpdf and pypdf read the
-    # objects around it.
+    # objects around it, and which revision of an object is the last is then theirs to guess.
     if draw(st.integers(0, 3)) == 3:
-        data = data.replace(b"\n", b"\n% inserted\n", 1)
-    return Made(data, [b"OLD-OBJECT-%d" % n for n in update])
+        data, gone = data.replace(b"\n", b"\n% inserted\n", 1), []
+    return Made(data, gone)
 
 
 # Documents a run of the property test makes: enough on the native build for about a minute, fewer
