@@ -362,10 +362,12 @@ def graph_values(numbers):
 
 
 def entries(values, leave_out=frozenset()):
+    """Up to four entries over KEYS but those `leave_out` names, their values `values`."""
     return st.dictionaries(st.sampled_from([k for k in KEYS if k not in leave_out]), values, max_size=4)
 
 
 def dictionary(items):
+    """The entries `items` (name → value) as a dictionary's body."""
     return " ".join(f"{k} {v}" for k, v in items.items())
 
 
