@@ -22,11 +22,14 @@ class PdfFile:
         self.offsets[number] = len(self.out)
         self.out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
 
-    def table(self, trailer, numbers=None, size=None):
+    def table(self, trailer, numbers=None, size=None, freed=()):
         """Ends the file (or the update) with a cross-reference table of `numbers` (every object
-        written, by default) and a trailer of /Size (`size`, or one past the highest number) and
-        the entries `trailer`. Returns where the table starts."""
-        numbers = sorted(self.offsets if numbers is None else numbers)
+        written, by default) and of `freed`, the objects an update deletes (free entries of the
+        next generation, in the free list), and a trailer of /Size (`size`, or one past the
+        highest number) and the entries `trailer`. Returns where the table starts."""
+        numbers = sorted(set(self.offsets if numbers is None else numbers) | set(freed))
+        chain = [0, *sorted(freed)]
+        next_free = {n: chain[(i + 1) % len(chain)] for i, n in enumerate(chain)}
         start = len(self.out)
         runs = [[0]]
         for number in numbers:
@@ -37,8 +40,9 @@ class PdfFile:
         self.out += b"xref\n"
         for run in runs:
             self.out += b"%d %d\n" % (run[0], len(run))
-            self.out += b"".join(b"0000000000 65535 f \n" if n == 0 else b"%010d 00000 n \n" % self.offsets[n]
-                                 for n in run)
+            self.out += b"".join(b"%010d 65535 f \n" % next_free[0] if n == 0 else
+                                 b"%010d 00001 f \n" % next_free[n] if n in next_free else
+                                 b"%010d 00000 n \n" % self.offsets[n] for n in run)
         size = numbers[-1] + 1 if size is None else size
         self.out += b"trailer\n<< /Size %d %s >>\nstartxref\n%d\n%%%%EOF\n" % (size, trailer, start)
         return start
