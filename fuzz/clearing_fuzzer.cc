@@ -1,0 +1,157 @@
+// The whole clearing on documents made from the fuzzer's bytes (fuzz/document_graph.h): read,
+// clone, every pass, unreferenced objects dropped, the copy written beside the input and read
+// back with pypdf. Broken when the process crashes (AddressSanitizer sees every Python object
+// freed: the runtime allocates them with malloc), when the clearing ends in an internal exception
+// rather than a refusal, or when the copy fails fuzz/clearing_check.py: a reference that
+// resolves to nothing, a page lost or missing /Contents, /Resources or /MediaBox, an entry the
+// clearing removes, a text of the input's document information (or of an object the latest
+// revision frees) left anywhere.
+//
+// A refusal is an error_already_set of pypdf's PdfReadError (with PdfStreamError,
+// FileNotDecryptedError and the other read errors under it) or LimitReachedError (a bound of
+// pypdf's reached), or an OSError: what the tool reports as one line about the document. Any
+// other Python exception (AttributeError, TypeError, KeyError, IndexError, ValueError,
+// RuntimeError of a failed cast, RecursionError, zlib.error ...) comes from our code or from
+// pypdf fed by it, and any C++ exception is ours: both abort.
+//
+// With CLEARING_FUZZER_KEEP=<directory> in the environment, each input's document is also
+// written there (<directory>/input.pdf), and its copy (input_output.pdf), to look at a seed or a
+// crash with other tools.
+#include <pybind11/embed.h>
+#include <pybind11/pybind11.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/runtime.h"
+#include "docinfo/clearing.h"
+#include "fuzz/check.h"
+#include "fuzz/document_graph.h"
+
+namespace {
+
+namespace py = pybind11;
+
+class Quiet : public docinfo::ClearingProgress {
+ public:
+  void now(docinfo::Stage, HowFar) override {}
+  void entries_emptied() override {}
+};
+
+// What the target keeps for the whole run: the runtime, the checks' module, the scratch files.
+struct Session {
+  std::unique_ptr<app::Runtime> runtime;
+  py::object check;
+  py::object collect;
+  py::object refusals;
+  std::filesystem::path input;
+  std::filesystem::path output;
+  py::object input_text;
+  py::object output_text;
+  std::string keep;
+};
+
+Session* session = nullptr;
+
+py::object load_check() {
+  py::module_ util = py::module_::import("importlib.util");
+  py::object found = util.attr("spec_from_file_location")("clearing_check", PDF_DOCINFO_CLEARING_CHECK);
+  py::object module = util.attr("module_from_spec")(found);
+  found.attr("loader").attr("exec_module")(module);
+  return module.attr("failures");
+}
+
+std::filesystem::path scratch_directory() {
+  const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "clearing-fuzzer-XXXXXX").string();
+  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+  return pattern;
+}
+
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  FUZZ_CHECK(file.good());
+}
+
+void remove_scratch() {
+  if (session != nullptr) std::filesystem::remove_all(session->input.parent_path());
+}
+
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "clearing_fuzzer: broken: %s\n", what.c_str());
+  std::abort();
+}
+
+// Clears the document; returns false when the clearing refused it.
+bool cleared() {
+  try {
+    Quiet quiet;
+    docinfo::clear(session->input_text, quiet);
+    return true;
+  } catch (py::error_already_set& failure) {
+    if (failure.matches(session->refusals)) return false;
+    broken(std::string("internal exception: ") + failure.what());
+  } catch (const std::exception& failure) {
+    broken(std::string("C++ exception: ") + failure.what());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  session = new Session;
+  session->runtime = app::start_runtime(*argc, *argv, app::Embedding{.malloc_objects = true, .runtime_signals = false});
+  app::load_modules();
+  py::module_::import("logging").attr("getLogger")("pypdf").attr("setLevel")(40);  // ERROR: no notes per input
+  session->check = load_check();
+  py::module_ errors = py::module_::import("pypdf.errors");
+  session->refusals = py::make_tuple(errors.attr("PdfReadError"), errors.attr("LimitReachedError"),
+                                     py::module_::import("builtins").attr("OSError"));
+  // What the start-up made stays out of every collection: each input's cyclic garbage (pypdf's
+  // documents refer to themselves) is collected after it, quickly.
+  py::module_ gc = py::module_::import("gc");
+  gc.attr("freeze")();
+  session->collect = gc.attr("collect");
+  const std::filesystem::path directory = scratch_directory();
+  std::atexit(remove_scratch);
+  session->input = directory / "input.pdf";
+  session->output = directory / "input_output.pdf";
+  session->input_text = py::str(session->input.string());
+  session->output_text = py::str(session->output.string());
+  if (const char* keep = std::getenv("CLEARING_FUZZER_KEEP")) session->keep = keep;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzing::GraphDocument document = fuzzing::build_document(data, size);
+  write_file(session->input, document.bytes);
+  if (!session->keep.empty()) write_file(std::filesystem::path(session->keep) / "input.pdf", document.bytes);
+  if (cleared()) {
+    if (!session->keep.empty()) {
+      std::filesystem::copy_file(session->output, std::filesystem::path(session->keep) / "input_output.pdf",
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    try {
+      py::list failures = session->check(session->output_text, document.pages,
+                                         py::make_tuple(fuzzing::kInfoMarker, fuzzing::kFreedMarker));
+      if (!failures.empty()) {
+        std::string all;
+        for (py::handle failure : failures) all += "\n  " + failure.cast<std::string>();
+        broken("the copy" + all);
+      }
+    } catch (py::error_already_set& failure) {
+      broken(std::string("the copy cannot be read back: ") + failure.what());
+    }
+  }
+  std::filesystem::remove(session->output);
+  session->collect();
+  return 0;
+}
