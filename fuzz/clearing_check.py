@@ -9,6 +9,8 @@ from pypdf.generic import ArrayObject, DictionaryObject, IndirectObject, NameObj
 # What the clearing removes from every dictionary, and from every /Usage.
 REMOVED = {"/Metadata", "/PieceInfo", "/LastModified", "/PTEX.FileName", "/PTEX.InfoDict", "/Thumb", "/SpiderInfo"}
 REMOVED_FROM_USAGE = {"/CreatorInfo"}
+# What a web capture's content set identifier (/ID, a text) is removed from.
+CONTENT_SETS = {"/Page", "/XObject"}
 PAGE_ENTRIES = ("/Contents", "/Resources", "/MediaBox")
 
 
@@ -56,6 +58,12 @@ def _scan(number, top, reader, markers, found, keys_checked=True):
                         found.append(f"object {number} has a /Usage that keeps /CreatorInfo")
                 stack.append(NameObject(key))
                 stack.append(item)
+            if value.get("/Type") in CONTENT_SETS and "/ID" in value:
+                identifier = value["/ID"]
+                if isinstance(identifier, IndirectObject) and _resolves(reader, identifier):
+                    identifier = identifier.get_object()
+                if isinstance(identifier, (str, bytes)):
+                    found.append(f"object {number} keeps its content set identifier /ID")
             if isinstance(value, StreamObject):
                 try:
                     data = value.get_data()
@@ -76,7 +84,8 @@ def _scan(number, top, reader, markers, found, keys_checked=True):
 def failures(copy_path, pages, markers):
     """Returns the ways the copy at `copy_path` (a path text) fails: as many pages as `pages`, each
     keeping /Contents, /Resources and /MediaBox; every reference resolving; no entry the clearing
-    removes (but in the document information, which keeps every entry, emptied); none of `markers` (texts) in any object, any stream's decoded data or the file's
+    removes (but in the document information, which keeps every entry, emptied), nor a page's or
+    an XObject's content set identifier; none of `markers` (texts) in any object, any stream's decoded data or the file's
     bytes; read without a warning from pypdf. An empty list when it holds."""
     found = []
     with open(copy_path, "rb") as file:

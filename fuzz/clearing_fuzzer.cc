@@ -4,8 +4,9 @@
 // freed: the runtime allocates them with malloc), when the clearing ends in an internal exception
 // rather than a refusal, or when the copy fails fuzz/clearing_check.py: a reference that
 // resolves to nothing, a page lost or missing /Contents, /Resources or /MediaBox, an entry the
-// clearing removes, a text of the input's document information (or of an object the latest
-// revision frees) left anywhere.
+// clearing removes, a text of the input's document information, of an object the latest
+// revision frees or of a file's names on each platform left anywhere, a page's content set
+// identifier kept.
 //
 // A refusal is an error_already_set of pypdf's PdfReadError (with PdfStreamError,
 // FileNotDecryptedError and the other read errors under it) or LimitReachedError (a bound of
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
       py::list failures = session->check(session->output_text, document.pages,
-                                         py::make_tuple(fuzzing::kInfoMarker, fuzzing::kFreedMarker));
+                                         py::make_tuple(fuzzing::kInfoMarker, fuzzing::kFreedMarker, fuzzing::kPathMarker));
       if (!failures.empty()) {
         std::string all;
         for (py::handle failure : failures) all += "\n  " + failure.cast<std::string>();

@@ -122,12 +122,26 @@ std::string segment(uint8_t marker, std::string_view payload) {
          std::string(payload);
 }
 
-// A 1x1 grey JPEG's segments with the metadata the image pass removes (Exif, a comment).
+// A 1x1 grey JPEG that decoders read, with the metadata the image pass removes (Exif, a
+// comment): its tables, frame, scan and end as Pillow writes them.
 std::string tiny_jpeg() {
+  static const char kImage[] =
+      "\xff\xdb\x00\x43\x00\x10\x0b\x0c\x0e\x0c\x0a\x10\x0e\x0d\x0e\x12\x11\x10\x13\x18\x28\x1a\x18\x16"
+      "\x16\x18\x31\x23\x25\x1d\x28\x3a\x33\x3d\x3c\x39\x33\x38\x37\x40\x48\x5c\x4e\x40\x44\x57\x45\x37"
+      "\x38\x50\x6d\x51\x57\x5f\x62\x67\x68\x67\x3e\x4d\x71\x79\x70\x64\x78\x5c\x65\x67\x63\xff\xc0\x00"
+      "\x0b\x08\x00\x01\x00\x01\x01\x01\x11\x00\xff\xc4\x00\x1f\x00\x00\x01\x05\x01\x01\x01\x01\x01\x01"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\xff\xc4\x00\xb5\x10"
+      "\x00\x02\x01\x03\x03\x02\x04\x03\x05\x05\x04\x04\x00\x00\x01\x7d\x01\x02\x03\x00\x04\x11\x05\x12"
+      "\x21\x31\x41\x06\x13\x51\x61\x07\x22\x71\x14\x32\x81\x91\xa1\x08\x23\x42\xb1\xc1\x15\x52\xd1\xf0"
+      "\x24\x33\x62\x72\x82\x09\x0a\x16\x17\x18\x19\x1a\x25\x26\x27\x28\x29\x2a\x34\x35\x36\x37\x38\x39"
+      "\x3a\x43\x44\x45\x46\x47\x48\x49\x4a\x53\x54\x55\x56\x57\x58\x59\x5a\x63\x64\x65\x66\x67\x68\x69"
+      "\x6a\x73\x74\x75\x76\x77\x78\x79\x7a\x83\x84\x85\x86\x87\x88\x89\x8a\x92\x93\x94\x95\x96\x97\x98"
+      "\x99\x9a\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xc2\xc3\xc4\xc5"
+      "\xc6\xc7\xc8\xc9\xca\xd2\xd3\xd4\xd5\xd6\xd7\xd8\xd9\xda\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea"
+      "\xf1\xf2\xf3\xf4\xf5\xf6\xf7\xf8\xf9\xfa\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00\x2b\xff\xd9";
   return std::string("\xff\xd8", 2) + segment(0xE0, std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14)) +
          segment(0xE1, std::string("Exif\0\0MkPlain camera", 20)) + segment(0xFE, "MkPlain comment") +
-         segment(0xDB, std::string(65, '\1')) + segment(0xC0, std::string("\x08\x00\x01\x00\x01\x01\x01\x11\x00", 9)) +
-         segment(0xDA, std::string("\x01\x01\x00\x00\x3f\x00", 6)) + std::string("\x7f\xff\xd9", 3);
+         std::string(kImage, sizeof kImage - 1);
 }
 
 std::string stream_text(uint8_t kind) {
@@ -201,6 +215,7 @@ class Builder {
       case 11:
         return reference(first_page_ + arg % pages_);
       case 12:
+        if (nested && arg & 128) return "<< /S /Launch /F " + file_specification(program_.next(), true, marker) + " >>";
         if (nested) return "<< /S /Thread /D " + reference(1 + arg % objects_) + " >>";
         break;
       case 13:
@@ -211,17 +226,7 @@ class Builder {
         }
         break;
       case 14:
-        if (nested) {
-          std::string out = arg & 1 ? "<< /Type /Filespec" : "<<";
-          if (arg & 2) out += " /F (file.pdf)";
-          if (arg & 4) out += " /UF (file.pdf)";
-          if (arg & 8) out += " /Unix (/home/" + marker + std::to_string(markers_++) + ")";
-          if (arg & 16) out += " /DOS (C:\\\\" + marker + std::to_string(markers_++) + ")";
-          if (arg & 32) out += " /Mac (" + marker + std::to_string(markers_++) + ")";
-          if (arg & 64) out += " /EF << /F " + reference(1 + program_.next() % objects_) + " >>";
-          if (arg & 128) out += " /ID [ <01> <02> ]";
-          return out + " >>";
-        }
+        if (nested) return file_specification(arg, false, marker);
         break;
       case 15:
         return arg & 1 ? "true" : "null";
@@ -229,6 +234,23 @@ class Builder {
         break;
     }
     return reference(1 + arg % objects_);
+  }
+
+  // Returns a file specification, its entries chosen by the bits of `shape`. Where it is known
+  // as one (by its /Type or /EF, or `known` by where it stands) and names its file by /F or
+  // /UF, its platforms' names (/Unix, /DOS, /Mac) hold kPathMarker, `marker` otherwise.
+  std::string file_specification(uint8_t shape, bool known, const std::string& marker) {
+    known = known || shape & 1 || shape & 64;
+    const std::string path = known && shape & 6 ? kPathMarker : marker;
+    std::string out = shape & 1 ? "<< /Type /Filespec" : "<<";
+    if (shape & 2) out += " /F (file.pdf)";
+    if (shape & 4) out += " /UF (file.pdf)";
+    if (shape & 8) out += " /Unix (/home/" + path + std::to_string(markers_++) + ")";
+    if (shape & 16) out += " /DOS (C:\\\\" + path + std::to_string(markers_++) + ")";
+    if (shape & 32) out += " /Mac (" + path + std::to_string(markers_++) + ")";
+    if (shape & 64) out += " /EF << /F " + reference(1 + program_.next() % objects_) + " >>";
+    if (shape & 128) out += " /ID [ <01> <02> ]";
+    return out + " >>";
   }
 
   // Returns a text (marked or of the words) or a number.
@@ -364,7 +386,7 @@ GraphDocument build_document(const uint8_t* data, size_t size) {
   const size_t first_contents = first_page + pages;
   const size_t first_extra = first_contents + pages;
   const size_t objects = first_extra - 1 + extras;
-  const size_t freed = incremental && extras > 0 ? first_extra + freeing % extras : 0;
+  const size_t freed = incremental && extras > 0 ? first_extra + (freeing & 127) % extras : 0;
   const unsigned freed_generation = freeing >> 7;
   std::vector<Object> graph(objects + 1);
   Builder builder(program, objects, pages, first_page);

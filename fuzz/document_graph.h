@@ -19,6 +19,10 @@ inline constexpr const char* kInfoMarker = "MkInfo";
 // object as null, so none may be left in it.
 inline constexpr const char* kFreedMarker = "MkFreed";
 
+// The names of a file on each platform in a file specification that names it by /F or /UF hold
+// this: none may be left in the copy.
+inline constexpr const char* kPathMarker = "MkPath";
+
 // A document made from the bytes, and what its copy must keep.
 struct GraphDocument {
   std::string bytes;  // the PDF file
