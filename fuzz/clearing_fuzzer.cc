@@ -15,6 +15,10 @@
 // RuntimeError of a failed cast, RecursionError, zlib.error ...) comes from our code or from
 // pypdf fed by it, and any C++ exception is ours: both abort.
 //
+// With CLEARING_FUZZER_CRASHES_ONLY=1 in the environment, what the copy fails is printed
+// without breaking the run: only crashes and internal exceptions do (to look for those while a
+// known fault of the copy is being mended).
+//
 // With CLEARING_FUZZER_KEEP=<directory> in the environment, each input's document is also
 // written there (<directory>/input.pdf), and its copy (input_output.pdf), to look at a seed or a
 // crash with other tools.
@@ -57,6 +61,7 @@ struct Session {
   py::object input_text;
   py::object output_text;
   std::string keep;
+  bool crashes_only = false;
 };
 
 Session* session = nullptr;
@@ -128,6 +133,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   session->input_text = py::str(session->input.string());
   session->output_text = py::str(session->output.string());
   if (const char* keep = std::getenv("CLEARING_FUZZER_KEEP")) session->keep = keep;
+  const char* crashes_only = std::getenv("CLEARING_FUZZER_CRASHES_ONLY");
+  session->crashes_only = crashes_only != nullptr && std::string(crashes_only) == "1";
   return 0;
 }
 
@@ -146,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!failures.empty()) {
         std::string all;
         for (py::handle failure : failures) all += "\n  " + failure.cast<std::string>();
-        broken("the copy" + all);
+        if (!session->crashes_only) broken("the copy" + all);
+        std::fprintf(stderr, "clearing_fuzzer: the copy%s\n", all.c_str());
       }
     } catch (py::error_already_set& failure) {
       broken(std::string("the copy cannot be read back: ") + failure.what());
