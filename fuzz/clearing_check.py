@@ -1,5 +1,6 @@
 """What the whole-document fuzz target (clearing_fuzzer.cc) asks of a clearing's copy, read back
-with the pypdf that the tool embeds: failures() returns what the copy breaks, one line each."""
+with the pypdf that the tool embeds: failures() returns what the copy breaks, one line each;
+signatures_at_most() bounds how many signatures a clearing may say its document had."""
 
 import logging
 
@@ -116,3 +117,37 @@ def failures(copy_path, pages, markers):
         logger.setLevel(level)
     found.extend(f"pypdf warns: {message}" for message in warnings.records)
     return found
+
+
+# What only a signature dictionary holds; a dictionary with none of these, and not the value of
+# a signature field, is no signature.
+SIGNATURE_TYPES = {"/Sig", "/DocTimeStamp"}
+SIGNATURE_ENTRIES = {"/Contents", "/ByteRange", "/Cert", "/SubFilter", "/Reference"}
+
+
+def signatures_at_most(path):
+    """Returns how many dictionaries of the document at `path` (a path text) may be signatures:
+    those typed /Sig or /DocTimeStamp, holding an entry that signatures hold, or the /V of a
+    field typed /Sig; each indirect one once."""
+    reader = PdfReader(path)
+    indirect = set()
+    direct = 0
+    for number, top in _objects(reader):
+        stack = [(top, False)]
+        while stack:
+            value, field_value = stack.pop()
+            if isinstance(value, IndirectObject):
+                if field_value and _resolves(reader, value) and isinstance(value.get_object(), DictionaryObject):
+                    indirect.add(value.idnum)
+                continue
+            if isinstance(value, DictionaryObject):
+                if field_value or value.get("/Type") in SIGNATURE_TYPES or SIGNATURE_ENTRIES & set(value.keys()):
+                    if value is top:
+                        indirect.add(number)
+                    else:
+                        direct += 1
+                field = value.get("/FT") == "/Sig"
+                stack.extend((item, field and key == "/V") for key, item in value.items())
+            elif isinstance(value, ArrayObject):
+                stack.extend((item, False) for item in value)
+    return len(indirect) + direct

@@ -6,7 +6,8 @@
 // resolves to nothing, a page lost or missing /Contents, /Resources or /MediaBox, an entry the
 // clearing removes, a text of the input's document information, of an object the latest
 // revision frees or of a file's names on each platform left anywhere, a page's content set
-// identifier kept.
+// identifier kept; or when the clearing counts more signatures than the document has
+// dictionaries that may be one.
 //
 // A refusal is an error_already_set of pypdf's PdfReadError (with PdfStreamError,
 // FileNotDecryptedError and the other read errors under it) or LimitReachedError (a bound of
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/runtime.h"
@@ -54,6 +56,7 @@ class Quiet : public docinfo::ClearingProgress {
 struct Session {
   std::unique_ptr<app::Runtime> runtime;
   py::object check;
+  py::object signatures_at_most;
   py::object collect;
   py::object refusals;
   std::filesystem::path input;
@@ -71,7 +74,7 @@ py::object load_check() {
   py::object found = util.attr("spec_from_file_location")("clearing_check", PDF_DOCINFO_CLEARING_CHECK);
   py::object module = util.attr("module_from_spec")(found);
   found.attr("loader").attr("exec_module")(module);
-  return module.attr("failures");
+  return module;
 }
 
 std::filesystem::path scratch_directory() {
@@ -96,14 +99,14 @@ void remove_scratch() {
   std::abort();
 }
 
-// Clears the document; returns false when the clearing refused it.
-bool cleared() {
+// Clears the document; returns how many signatures the clearing says it had, nothing when the
+// clearing refused it.
+std::optional<size_t> cleared() {
   try {
     Quiet quiet;
-    docinfo::clear(session->input_text, quiet);
-    return true;
+    return docinfo::clear(session->input_text, quiet);
   } catch (py::error_already_set& failure) {
-    if (failure.matches(session->refusals)) return false;
+    if (failure.matches(session->refusals)) return std::nullopt;
     broken(std::string("internal exception: ") + failure.what());
   } catch (const std::exception& failure) {
     broken(std::string("C++ exception: ") + failure.what());
@@ -117,7 +120,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   session->runtime = app::start_runtime(*argc, *argv, app::Embedding{.malloc_objects = true, .runtime_signals = false});
   app::load_modules();
   py::module_::import("logging").attr("getLogger")("pypdf").attr("setLevel")(40);  // ERROR: no notes per input
-  session->check = load_check();
+  py::object check = load_check();
+  session->check = check.attr("failures");
+  session->signatures_at_most = check.attr("signatures_at_most");
   py::module_ errors = py::module_::import("pypdf.errors");
   session->refusals = py::make_tuple(errors.attr("PdfReadError"), errors.attr("LimitReachedError"),
                                      py::module_::import("builtins").attr("OSError"));
@@ -142,12 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzing::GraphDocument document = fuzzing::build_document(data, size);
   write_file(session->input, document.bytes);
   if (!session->keep.empty()) write_file(std::filesystem::path(session->keep) / "input.pdf", document.bytes);
-  if (cleared()) {
+  if (const std::optional<size_t> signatures = cleared()) {
     if (!session->keep.empty()) {
       std::filesystem::copy_file(session->output, std::filesystem::path(session->keep) / "input_output.pdf",
                                  std::filesystem::copy_options::overwrite_existing);
     }
     try {
+      const size_t at_most = session->signatures_at_most(session->input_text).cast<size_t>();
+      if (*signatures > at_most && !session->crashes_only) {
+        broken("the clearing counts " + std::to_string(*signatures) + " signatures of at most " + std::to_string(at_most));
+      }
       py::list failures = session->check(session->output_text, document.pages,
                                          py::make_tuple(fuzzing::kInfoMarker, fuzzing::kFreedMarker, fuzzing::kPathMarker));
       if (!failures.empty()) {
@@ -157,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "clearing_fuzzer: the copy%s\n", all.c_str());
       }
     } catch (py::error_already_set& failure) {
-      broken(std::string("the copy cannot be read back: ") + failure.what());
+      broken(std::string("the document or its copy cannot be read back: ") + failure.what());
     }
   }
   std::filesystem::remove(session->output);

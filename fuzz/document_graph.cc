@@ -48,6 +48,10 @@ const char* const kTexts[] = {
 };
 // TEXTS-END
 
+// How many containers deep an entry's value goes (an extra array's items one less): each
+// container reached from a deeper one is a reference instead.
+constexpr int kEntryDepth = 6;
+
 template <typename T, size_t N>
 constexpr size_t count(const T (&)[N]) {
   return N;
@@ -420,7 +424,7 @@ GraphDocument build_document(const uint8_t* data, size_t size) {
     switch (kind % 8) {
       case 3:
         object.dictionary = false;
-        object.body = "[" + builder.items(program.next() % 6, 3, object.marker) + " ]";
+        object.body = "[" + builder.items(program.next() % 6, kEntryDepth - 1, object.marker) + " ]";
         break;
       case 4:
         make_stream(object, program);
@@ -451,7 +455,7 @@ GraphDocument build_document(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < 64 && !program.done(); ++i) {
     Object& holder = graph[holders[program.next() % holders.size()]];
     const char* key = kKeys[program.next() % count(kKeys)];
-    std::string v = builder.value(4, holder.marker);
+    std::string v = builder.value(kEntryDepth, holder.marker);
     holder.set(key, std::move(v));
   }
 

@@ -127,6 +127,7 @@ class Doc:
         return self.add([7, TYPES.index(type_name)] if type_name else [0])
 
     def array(self, *items):
+        assert _deepest(items) < ENTRY_DEPTH
         return self.add(bytes([3, len(items)]) + b"".join(items), dictionary=False)
 
     def stream(self, data=0, filters=0, type_name=None):
@@ -138,6 +139,7 @@ class Doc:
         return self.add([6, 0] if marked else [6, 1, TEXTS.index("x")], dictionary=False)
 
     def set(self, holder, key, value):
+        assert getattr(value, "depth", 0) <= ENTRY_DEPTH, key
         self.entries.append((holder, key, value))
         return self
 
@@ -157,7 +159,25 @@ class Doc:
         return out
 
 
-# Values, as the target's Builder::value reads them.
+# Values, as the target's Builder::value reads them: bytes that know how many containers deep
+# they go (the target reads a container beyond kEntryDepth as a reference).
+ENTRY_DEPTH = 6
+
+
+class V(bytes):
+    depth = 0
+
+
+def _value(data, depth=0):
+    value = V(data)
+    value.depth = depth
+    return value
+
+
+def _deepest(values):
+    return max((getattr(value, "depth", 0) for value in values), default=0)
+
+
 def name(word):
     return bytes([0, NAMES.index(word)])
 
@@ -183,17 +203,17 @@ def _entries(entries):
 
 def dictionary(entries):
     assert len(entries) < 5
-    return bytes([5, len(entries)]) + _entries(entries)
+    return _value(bytes([5, len(entries)]) + _entries(entries), 1 + _deepest(entries.values()))
 
 
 def array(*items):
     assert len(items) < 5
-    return bytes([6, len(items)]) + b"".join(items)
+    return _value(bytes([6, len(items)]) + b"".join(items), 1 + _deepest(items))
 
 
 def typed(type_name, entries):
     assert len(entries) < 5
-    return bytes([7, TYPES.index(type_name), len(entries)]) + _entries(entries)
+    return _value(bytes([7, TYPES.index(type_name), len(entries)]) + _entries(entries), 1 + _deepest(entries.values()))
 
 
 def integers(thousands):
@@ -204,16 +224,17 @@ INFO, CATALOG = bytes([9, 0]), bytes([10, 0])
 
 
 def thread_action(number):
-    return bytes([12, number - 1])
+    return _value(bytes([12, number - 1]), 1)
 
 
 def launch(shape):
-    return bytes([12, 128, shape])
+    return _value(bytes([12, 128, shape]), 1)
 
 
 def bead(thread, following, page=0, entries=None):
     entries = entries or {}
-    return bytes([13, thread - 1, following - 1, page, len(entries)]) + _entries(entries)
+    return _value(bytes([13, thread - 1, following - 1, page, len(entries)]) + _entries(entries),
+                  1 + _deepest(entries.values()))
 
 
 # A file specification's shape: which entries it has.
@@ -221,7 +242,7 @@ SPEC_TYPE, SPEC_F, SPEC_UF, SPEC_UNIX, SPEC_DOS, SPEC_MAC, SPEC_EF, SPEC_ID = (1
 
 
 def file_specification(shape, embedded=1):
-    return bytes([14, shape]) + (bytes([embedded - 1]) if shape & SPEC_EF else b"")
+    return _value(bytes([14, shape]) + (bytes([embedded - 1]) if shape & SPEC_EF else b""), 1)
 
 
 NULL = bytes([15, 0])
@@ -346,7 +367,7 @@ def clearing_seeds():
     d.set(d.page(1), "/Thumb", ref(image))
     d.set(d.page(2), "/Foo", ref(packed_image))
     d.set(image, "/PTEX.FileName", text("file.pdf"))
-    d.set(image, "/PTEX.InfoDict", INFO)
+    d.set(image, "/PTEX.InfoDict", dictionary({"/Author": text("x")}))
     d.set(1, "/SpiderInfo", dictionary({"/V": integer(1)}))
     d.set(1, "/OCProperties", dictionary({"/OCGs": array(typed("/OCG", {"/Usage": dictionary(
         {"/CreatorInfo": dictionary({"/Creator": MARKED})})})),
