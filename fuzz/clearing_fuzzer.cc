@@ -42,6 +42,12 @@
 #include "fuzz/check.h"
 #include "fuzz/document_graph.h"
 
+// The build names the checks' module in the checkout; a build that does not finds it from the
+// checkout's top.
+#ifndef PDF_DOCINFO_CLEARING_CHECK
+#define PDF_DOCINFO_CLEARING_CHECK "fuzz/clearing_check.py"
+#endif
+
 namespace {
 
 namespace py = pybind11;
@@ -153,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  std::filesystem::copy_options::overwrite_existing);
     }
     try {
-      const size_t at_most = session->signatures_at_most(session->input_text).cast<size_t>();
+      const auto at_most = session->signatures_at_most(session->input_text).cast<size_t>();
       if (*signatures > at_most && !session->crashes_only) {
         broken("the clearing counts " + std::to_string(*signatures) + " signatures of at most " + std::to_string(at_most));
       }

@@ -44,7 +44,7 @@ const char* const kTypes[] = {
 // TEXTS-BEGIN
 const char* const kTexts[] = {
     "xmpmeta", "template", "datasets", "config", "x", "y", "a", "b", "file.pdf", "/home/someone/file.pdf",
-    "C:\\\\someone\\\\file.pdf", "Mac:file.pdf", "preamble", "postamble", "Sig1", "",
+    R"(C:\\someone\\file.pdf)", "Mac:file.pdf", "preamble", "postamble", "Sig1", "",
 };
 // TEXTS-END
 
@@ -207,7 +207,7 @@ class Builder {
         if (big_arrays_ < kMaxBigArrays) {
           ++big_arrays_;
           std::string out = "[";
-          const size_t n = (arg % 16 + 1) * 250;
+          const size_t n = (size_t{arg} % 16 + 1) * 250;
           for (size_t i = 0; i < n; ++i) out += " " + std::to_string(i % 1000);
           return out + " ]";
         }

@@ -98,7 +98,8 @@ def _words(kind):
     source = (HERE / "document_graph.cc").read_text()
     block = source.split(f"// {kind}-BEGIN")[1].split(f"// {kind}-END")[0]
     body = block.split("{", 1)[1].rsplit("}", 1)[0]
-    return [word.encode().decode("unicode_escape") for word in re.findall(r'"((?:[^"\\]|\\.)*)"', body)]
+    words = re.findall(r'R"\((.*?)\)"|"((?:[^"\\]|\\.)*)"', body)
+    return [raw or quoted.encode().decode("unicode_escape") for raw, quoted in words]
 
 
 KEYS, NAMES, TYPES, TEXTS = (_words(kind) for kind in ("KEYS", "NAMES", "TYPES", "TEXTS"))
