@@ -5,6 +5,7 @@ signatures_at_most() bounds how many signatures a clearing may say its document 
 import logging
 
 from pypdf import PdfReader
+from pypdf.errors import PyPdfError
 from pypdf.generic import ArrayObject, DictionaryObject, IndirectObject, NameObject, StreamObject
 
 # What the clearing removes from every dictionary, and from every /Usage.
@@ -22,6 +23,10 @@ class _Warnings(logging.Handler):
 
     def emit(self, record):
         self.records.append(record.getMessage())
+
+
+def _named(value, names):
+    return isinstance(value, NameObject) and value in names
 
 
 def _resolves(reader, reference):
@@ -59,7 +64,7 @@ def _scan(number, top, reader, markers, found, keys_checked=True):
                         found.append(f"object {number} has a /Usage that keeps /CreatorInfo")
                 stack.append(NameObject(key))
                 stack.append(item)
-            if value.get("/Type") in CONTENT_SETS and "/ID" in value:
+            if _named(value.get("/Type"), CONTENT_SETS) and "/ID" in value:
                 identifier = value["/ID"]
                 if isinstance(identifier, IndirectObject) and _resolves(reader, identifier):
                     identifier = identifier.get_object()
@@ -86,8 +91,9 @@ def failures(copy_path, pages, markers):
     """Returns the ways the copy at `copy_path` (a path text) fails: as many pages as `pages`, each
     keeping /Contents, /Resources and /MediaBox; every reference resolving; no entry the clearing
     removes (but in the document information, which keeps every entry, emptied), nor a page's or
-    an XObject's content set identifier; none of `markers` (texts) in any object, any stream's decoded data or the file's
-    bytes; read without a warning from pypdf. An empty list when it holds."""
+    an XObject's content set identifier; none of `markers` (texts) in any object, any stream's
+    decoded data or the file's bytes; read without an error or a warning from pypdf. An empty list
+    when it holds."""
     found = []
     with open(copy_path, "rb") as file:
         data = file.read()
@@ -100,23 +106,30 @@ def failures(copy_path, pages, markers):
     logger.setLevel(logging.WARNING)
     logger.addHandler(warnings)
     try:
-        reader = PdfReader(copy_path)
-        if len(reader.pages) != pages:
-            found.append(f"{len(reader.pages)} pages of {pages}")
-        for index, page in enumerate(reader.pages):
-            for key in PAGE_ENTRIES:
-                if key not in page:
-                    found.append(f"page {index + 1} lost {key}")
-        # The document information keeps every entry, emptied, whatever its name.
-        info = reader.trailer.get("/Info")
-        info_number = info.idnum if isinstance(info, IndirectObject) else None
-        for number, value in _objects(reader):
-            _scan(number, value, reader, markers, found, keys_checked=number != info_number)
+        _read(copy_path, pages, markers, found)
+    except PyPdfError as failure:
+        found.append(f"pypdf cannot read the copy: {type(failure).__name__}: {failure}")
     finally:
         logger.removeHandler(warnings)
         logger.setLevel(level)
     found.extend(f"pypdf warns: {message}" for message in warnings.records)
     return found
+
+
+def _read(copy_path, pages, markers, found):
+    """Adds to `found` what failures() finds in the copy's objects."""
+    reader = PdfReader(copy_path)
+    if len(reader.pages) != pages:
+        found.append(f"{len(reader.pages)} pages of {pages}")
+    for index, page in enumerate(reader.pages):
+        for key in PAGE_ENTRIES:
+            if key not in page:
+                found.append(f"page {index + 1} lost {key}")
+    # The document information keeps every entry, emptied, whatever its name.
+    info = reader.trailer.get("/Info")
+    info_number = info.idnum if isinstance(info, IndirectObject) else None
+    for number, value in _objects(reader):
+        _scan(number, value, reader, markers, found, keys_checked=number != info_number)
 
 
 # What only a signature dictionary holds; a dictionary with none of these, and not the value of
@@ -141,7 +154,7 @@ def signatures_at_most(path):
                     indirect.add(value.idnum)
                 continue
             if isinstance(value, DictionaryObject):
-                if field_value or value.get("/Type") in SIGNATURE_TYPES or SIGNATURE_ENTRIES & set(value.keys()):
+                if field_value or _named(value.get("/Type"), SIGNATURE_TYPES) or SIGNATURE_ENTRIES & set(value.keys()):
                     if value is top:
                         indirect.add(number)
                     else:
