@@ -52,6 +52,7 @@ namespace {
 
 namespace py = pybind11;
 
+// A clearing's progress that nobody watches.
 class Quiet : public docinfo::ClearingProgress {
  public:
   void now(docinfo::Stage, HowFar) override {}
@@ -59,6 +60,8 @@ class Quiet : public docinfo::ClearingProgress {
 };
 
 // What the target keeps for the whole run: the runtime, the checks' module, the scratch files.
+// libFuzzer's entry points take no state, so it is the one global; it is never destroyed, so the
+// runtime is never finalized (the process ends from libFuzzer's exit()).
 struct Session {
   std::unique_ptr<app::Runtime> runtime;
   py::object check;
@@ -75,6 +78,7 @@ struct Session {
 
 Session* session = nullptr;
 
+// Returns the module fuzz/clearing_check.py, loaded from the checkout. Raises when it is missing.
 py::object load_check() {
   py::module_ util = py::module_::import("importlib.util");
   py::object found = util.attr("spec_from_file_location")("clearing_check", PDF_DOCINFO_CLEARING_CHECK);
@@ -83,6 +87,7 @@ py::object load_check() {
   return module;
 }
 
+// Returns a new directory for the inputs and their copies, in memory (/dev/shm) where there is one.
 std::filesystem::path scratch_directory() {
   const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
   std::string pattern = (base / "clearing-fuzzer-XXXXXX").string();
@@ -90,16 +95,19 @@ std::filesystem::path scratch_directory() {
   return pattern;
 }
 
+// Writes `bytes` as the file at `path`, replacing it; aborts when that fails.
 void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   FUZZ_CHECK(file.good());
 }
 
+// Removes the scratch directory with what is left in it (at exit).
 void remove_scratch() {
   if (session != nullptr) std::filesystem::remove_all(session->input.parent_path());
 }
 
+// Reports `what` on standard error and aborts, which libFuzzer reports as a crash and saves.
 [[noreturn]] void broken(const std::string& what) {
   std::fprintf(stderr, "clearing_fuzzer: broken: %s\n", what.c_str());
   std::abort();
@@ -121,6 +129,8 @@ std::optional<size_t> cleared() {
 
 }  // namespace
 
+// Starts the runtime once (objects in malloc, libFuzzer's signal handlers kept), loads pypdf and
+// the checks, and makes the scratch directory.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   session = new Session;
   session->runtime = app::start_runtime(*argc, *argv, app::Embedding{.malloc_objects = true, .runtime_signals = false});
@@ -149,6 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+// Builds the document of `data`, clears it and checks its copy; aborts on what breaks.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzing::GraphDocument document = fuzzing::build_document(data, size);
   write_file(session->input, document.bytes);

@@ -52,6 +52,7 @@ const char* const kTexts[] = {
 // container reached from a deeper one is a reference instead.
 constexpr int kEntryDepth = 6;
 
+// Returns how many words a list holds.
 template <typename T, size_t N>
 constexpr size_t count(const T (&)[N]) {
   return N;
@@ -61,7 +62,9 @@ constexpr size_t count(const T (&)[N]) {
 class Program {
  public:
   Program(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  // Returns the next byte, 0 past the end.
   uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+  // Returns whether every byte has been read.
   bool done() const { return at_ >= size_; }
 
  private:
@@ -81,17 +84,20 @@ struct Object {
   std::string data;
   std::string marker = "MkPlain";  // what its marked texts hold
 
+  // Returns whether the dictionary has `key`.
   bool has(std::string_view key) const {
     for (const std::string& k : keys) {
       if (k == key) return true;
     }
     return false;
   }
+  // Adds the entry unless the dictionary has `key` already (its first value stays).
   void set(std::string key, std::string value) {
     if (has(key)) return;
     keys.push_back(std::move(key));
     values.push_back(std::move(value));
   }
+  // Returns the object as the file holds it, a stream's dictionary with its /Length.
   std::string text() const {
     if (!dictionary) return body;
     std::string out = "<<";
@@ -101,6 +107,7 @@ struct Object {
   }
 };
 
+// Returns `raw` compressed as /FlateDecode reads it (zlib).
 std::string deflate(std::string_view raw) {
   uLongf length = compressBound(raw.size());
   std::string out(length, '\0');
@@ -110,6 +117,7 @@ std::string deflate(std::string_view raw) {
   return out;
 }
 
+// Returns `raw` as /ASCIIHexDecode reads it, with its end marker.
 std::string hex(std::string_view raw) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -120,6 +128,7 @@ std::string hex(std::string_view raw) {
   return out + ">";
 }
 
+// Returns a JPEG marker segment: the marker, its length and `payload`.
 std::string segment(uint8_t marker, std::string_view payload) {
   const size_t length = payload.size() + 2;
   return std::string{'\xff', static_cast<char>(marker), static_cast<char>(length >> 8), static_cast<char>(length & 255)} +
@@ -148,6 +157,8 @@ std::string tiny_jpeg() {
          std::string(kImage, sizeof kImage - 1);
 }
 
+// Returns the data of a stream of `kind`: page content, an XFA form, an XMP packet, a JPEG, an
+// XFA template packet or text.
 std::string stream_text(uint8_t kind) {
   switch (kind % 6) {
     case 0:
@@ -285,6 +296,7 @@ class Builder {
     return out;
   }
 
+  // Returns a reference to the object `number`.
   static std::string reference(size_t number) { return std::to_string(number) + " 0 R"; }
 
  private:
@@ -337,9 +349,12 @@ class FileWriter {
  public:
   explicit FileWriter(size_t size) : offsets_(size + 1, 0) {}
 
+  // The file so far.
   std::string& out() { return out_; }
+  // Where the object `number` starts (0 before it is written).
   size_t offset(size_t number) const { return offsets_[number]; }
 
+  // Appends the object `number`, noting where it starts.
   void write(size_t number, const Object& object) {
     offsets_[number] = out_.size();
     out_ += std::to_string(number) + " 0 obj\n" + object.text();
@@ -347,6 +362,7 @@ class FileWriter {
     out_ += "\nendobj\n";
   }
 
+  // Makes room for objects up to `size`.
   void grow(size_t size) { offsets_.resize(size + 1, 0); }
 
  private:
@@ -354,12 +370,14 @@ class FileWriter {
   std::vector<size_t> offsets_;
 };
 
+// Returns a cross-reference table's 20-byte row.
 std::string table_row(size_t offset, unsigned generation, char kind) {
   char row[21];
   std::snprintf(row, sizeof row, "%010zu %05u %c\r\n", offset, generation, kind);
   return row;
 }
 
+// Returns a cross-reference stream's row, as /W [ 1 4 2 ] lays it out.
 std::string stream_row(uint8_t kind, size_t field, unsigned second) {
   return std::string{static_cast<char>(kind),
                      static_cast<char>((field >> 24) & 255),
