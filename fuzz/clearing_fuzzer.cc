@@ -20,6 +20,9 @@
 // without breaking the run: only crashes and internal exceptions do (to look for those while a
 // known fault of the copy is being mended).
 //
+// Debian's runtime has no frame pointers: ASAN_OPTIONS=fast_unwind_on_free=0 makes a
+// use-after-free report say which of our passes freed the object.
+//
 // With CLEARING_FUZZER_KEEP=<directory> in the environment, each input's document is also
 // written there (<directory>/input.pdf), and its copy (input_output.pdf), to look at a seed or a
 // crash with other tools.
