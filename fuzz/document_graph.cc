@@ -230,7 +230,7 @@ class Builder {
       case 11:
         return reference(first_page_ + arg % pages_);
       case 12:
-        if (nested && arg & 128) return "<< /S /Launch /F " + file_specification(program_.next(), true, marker) + " >>";
+        if (nested && arg & 128) return "<< /S /Launch /F " + file_reference(program_.next(), true, marker) + " >>";
         if (nested) return "<< /S /Thread /D " + reference(1 + arg % objects_) + " >>";
         break;
       case 13:
@@ -241,7 +241,7 @@ class Builder {
         }
         break;
       case 14:
-        if (nested) return file_specification(arg, false, marker);
+        if (nested) return file_reference(arg, false, marker);
         break;
       case 15:
         return arg & 1 ? "true" : "null";
@@ -251,10 +251,10 @@ class Builder {
     return reference(1 + arg % objects_);
   }
 
-  // Returns a file specification, its entries chosen by the bits of `shape`. Where it is known
+  // Returns a file reference (/Filespec), its entries chosen by the bits of `shape`. Where it is known
   // as one (by its /Type or /EF, or `known` by where it stands) and names its file by /F or
   // /UF, its platforms' names (/Unix, /DOS, /Mac) hold kPathMarker, `marker` otherwise.
-  std::string file_specification(uint8_t shape, bool known, const std::string& marker) {
+  std::string file_reference(uint8_t shape, bool known, const std::string& marker) {
     known = known || shape & 1 || shape & 64;
     const std::string path = known && shape & 6 ? kPathMarker : marker;
     std::string out = shape & 1 ? "<< /Type /Filespec" : "<<";

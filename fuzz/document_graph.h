@@ -19,7 +19,7 @@ inline constexpr const char* kInfoMarker = "MkInfo";
 // object as null, so none may be left in it.
 inline constexpr const char* kFreedMarker = "MkFreed";
 
-// The names of a file on each platform in a file specification that names it by /F or /UF hold
+// The names of a file on each platform in a file reference that names it by /F or /UF hold
 // this: none may be left in the copy.
 inline constexpr const char* kPathMarker = "MkPath";
 

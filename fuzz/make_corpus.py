@@ -238,12 +238,12 @@ def bead(thread, following, page=0, entries=None):
                   1 + _deepest(entries.values()))
 
 
-# A file specification's shape: which entries it has.
-SPEC_TYPE, SPEC_F, SPEC_UF, SPEC_UNIX, SPEC_DOS, SPEC_MAC, SPEC_EF, SPEC_ID = (1 << bit for bit in range(8))
+# A file reference's shape: which entries it has.
+FILE_TYPE, FILE_F, FILE_UF, FILE_UNIX, FILE_DOS, FILE_MAC, FILE_EF, FILE_ID = (1 << bit for bit in range(8))
 
 
-def file_specification(shape, embedded=1):
-    return _value(bytes([14, shape]) + (bytes([embedded - 1]) if shape & SPEC_EF else b""), 1)
+def file_reference(shape, embedded=1):
+    return _value(bytes([14, shape]) + (bytes([embedded - 1]) if shape & FILE_EF else b""), 1)
 
 
 NULL = bytes([15, 0])
@@ -329,14 +329,14 @@ def clearing_seeds():
     d.set(d.page(), "/Annots", array(typed("/Annot", {"/Ref": INFO})))
     seeds["information-named-by-annotation-packed"] = d
     d = Doc()
-    d.set(d.page(), "/Annots", array(typed("/Annot", {"/A": launch(SPEC_F | SPEC_UNIX | SPEC_DOS)})))
+    d.set(d.page(), "/Annots", array(typed("/Annot", {"/A": launch(FILE_F | FILE_UNIX | FILE_DOS)})))
     seeds["launch-file-without-type"] = d
     d = Doc()
     attachment = d.stream(TEXT, FLATE, "/EmbeddedFile")
     d.set(1, "/Names", dictionary({"/EmbeddedFiles": dictionary({"/Names": array(
-        text("x"), file_specification(SPEC_TYPE | SPEC_F | SPEC_UF | SPEC_UNIX | SPEC_MAC | SPEC_EF | SPEC_ID,
+        text("x"), file_reference(FILE_TYPE | FILE_F | FILE_UF | FILE_UNIX | FILE_MAC | FILE_EF | FILE_ID,
                                       attachment))})}))
-    seeds["embedded-file-specification"] = d
+    seeds["embedded-file-reference"] = d
     d = Doc()
     identifier = d.text_object()
     d.set(d.page(), "/ID", ref(identifier))
