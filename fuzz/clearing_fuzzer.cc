@@ -29,6 +29,10 @@
 #include <pybind11/embed.h>
 #include <pybind11/pybind11.h>
 
+#include <csignal>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -90,12 +94,23 @@ py::object load_check() {
   return module;
 }
 
-// Returns a new directory for the inputs and their copies, in memory (/dev/shm) where there is one.
+// Returns a new directory for the inputs and their copies, in memory (/dev/shm) where there is
+// one, named by the process; removes those of processes that have ended (a crash leaves its
+// own behind: it ends by a signal or abort(), without the exit handlers).
 std::filesystem::path scratch_directory() {
   const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-  std::string pattern = (base / "clearing-fuzzer-XXXXXX").string();
-  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-  return pattern;
+  const std::string prefix = "clearing-fuzzer-";
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(base, ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const auto owner = static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
+    if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) std::filesystem::remove_all(entry.path(), ignored);
+  }
+  std::filesystem::path directory = base / (prefix + std::to_string(::getpid()));
+  std::filesystem::remove_all(directory, ignored);
+  FUZZ_CHECK(std::filesystem::create_directory(directory));
+  return directory;
 }
 
 // Writes `bytes` as the file at `path`, replacing it; aborts when that fails.
@@ -113,6 +128,7 @@ void remove_scratch() {
 // Reports `what` on standard error and aborts, which libFuzzer reports as a crash and saves.
 [[noreturn]] void broken(const std::string& what) {
   std::fprintf(stderr, "clearing_fuzzer: broken: %s\n", what.c_str());
+  remove_scratch();
   std::abort();
 }
 
