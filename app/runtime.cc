@@ -16,20 +16,21 @@ Runtime::~Runtime() {
   }
 }
 
-std::unique_ptr<Runtime> start_runtime(int argc, char** argv) {
-  platform::hold_termination();
+std::unique_ptr<Runtime> start_runtime(int argc, char** argv, Embedding embedding) {
+  if (embedding.runtime_signals) platform::hold_termination();
 
   PyPreConfig preconfig;
   PyPreConfig_InitIsolatedConfig(&preconfig);
   preconfig.utf8_mode = 1;
+  if (embedding.malloc_objects) preconfig.allocator = PYMEM_ALLOCATOR_MALLOC;
   platform::check(Py_PreInitialize(&preconfig));
 
   PyConfig config;
   PyConfig_InitIsolatedConfig(&config);
-  config.install_signal_handlers = 1;
+  config.install_signal_handlers = embedding.runtime_signals ? 1 : 0;
   // A fault in native code (the runtime's, an extension module's, ours) leaves a report: the
   // fatal error and the Python traceback on standard error, and a nonzero status.
-  config.faulthandler = 1;
+  config.faulthandler = embedding.runtime_signals ? 1 : 0;
   config.write_bytecode = 0;
   try {
     platform::set_arguments(&config, argc, argv);

@@ -18,6 +18,18 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 };
 
+// How the runtime is embedded: as the tool embeds it (the defaults), or in the whole-document fuzz
+// target (fuzz/clearing_fuzzer.cc), whose sanitizers must see every object and keep the signals.
+struct Embedding {
+  // Python's objects come from the C library's malloc instead of pymalloc's arenas, so that
+  // AddressSanitizer sees each one freed (slower: the tool keeps pymalloc).
+  bool malloc_objects = false;
+  // The runtime's signal handlers (Ctrl+C as KeyboardInterrupt), its fault handler and the
+  // termination requests held until end_on_termination(), as the tool has them. Off, the
+  // process's own handlers stay (libFuzzer's and AddressSanitizer's) and nothing is held.
+  bool runtime_signals = true;
+};
+
 // Starts the runtime from the tool's own Python files, found from the real executable (see
 // platform::locate_runtime), so that only those packages are importable, never the system's
 // or the user's. The runtime is isolated from the user's Python set-up: PYTHON* variables,
@@ -25,9 +37,9 @@ class Runtime {
 // nothing. Text is UTF-8 under any locale (undecodable bytes are surrogate-escaped), Ctrl+C
 // raises KeyboardInterrupt, no bytecode is written. sys.argv is the process's argument vector
 // unchanged (`argc`, `argv` on POSIX; see platform::set_arguments). Termination requests are
-// held from the start until end_on_termination(). Throws std::runtime_error when the runtime
-// cannot start.
-std::unique_ptr<Runtime> start_runtime(int argc, char** argv);
+// held from the start until end_on_termination(), all of it as `embedding` says. Throws
+// std::runtime_error when the runtime cannot start.
+std::unique_ptr<Runtime> start_runtime(int argc, char** argv, Embedding embedding = {});
 
 // Imports site, sys, os and pypdf, in that order, with the cyclic garbage collector switched
 // off for the rest of the run. Raises error_already_set when one is missing.

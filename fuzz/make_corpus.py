@@ -1,8 +1,10 @@
 """Writes the fuzz targets' seed corpora into fuzz/corpus/<target>/: a few small inputs each,
 made by hand to reach every branch a target has (the JPEG segments the clearing keeps and
 drops, JPEG 2000 boxes and comments, headers in place and after junk, streams' ends of line, a packet in each encoding, XFA forms with and without
-their XMP packet and generator). Run with any Python 3: python3 fuzz/make_corpus.py"""
+their XMP packet and generator), and documents for the whole clearing, one for each shape that
+once broke it. Run with any Python 3: python3 fuzz/make_corpus.py"""
 
+import re
 import struct
 from pathlib import Path
 
@@ -87,6 +89,309 @@ CORPORA = {
         "preamble": b"<?xfa APIVersion = '3.6'\n generator=\"Designer\"?><xdp:xdp uuid='5d1c'>",
     },
 }
+
+
+# The whole clearing's seeds (clearing_fuzzer): programs in the words of fuzz/document_graph.cc,
+# which builds a document from them. Its word lists are read from that file, so that a word
+# named here is the one the target means.
+def _words(kind):
+    source = (HERE / "document_graph.cc").read_text()
+    block = source.split(f"// {kind}-BEGIN")[1].split(f"// {kind}-END")[0]
+    body = block.split("{", 1)[1].rsplit("}", 1)[0]
+    words = re.findall(r'R"\((.*?)\)"|"((?:[^"\\]|\\.)*)"', body)
+    return [raw or quoted.encode().decode("unicode_escape") for raw, quoted in words]
+
+
+KEYS, NAMES, TYPES, TEXTS = (_words(kind) for kind in ("KEYS", "NAMES", "TYPES", "TEXTS"))
+
+
+class Doc:
+    """A document program: `pages` pages, extra objects added in order (numbers from first_extra
+    on), entries added to the catalog (1), the document information (3), a page or an extra
+    dictionary; `packed` puts its objects in an object stream, `freed` (an extra's number) makes
+    an incremental update that frees it, `info` is what the trailer's /Info names (3, 1, 2 or 4)."""
+
+    def __init__(self, pages=1, packed=False, freed=None, info=3, trailer_id=True):
+        self.pages, self.packed, self.freed, self.info, self.trailer_id = pages, packed, freed, info, trailer_id
+        self.extras = []  # (kind bytes, is a dictionary)
+        self.entries = []  # (holder number, key, value bytes)
+        self.first_extra = 4 + 2 * pages
+
+    def page(self, index=0):
+        return 4 + index
+
+    def add(self, kind, dictionary=True):
+        self.extras.append((bytes(kind), dictionary))
+        return self.first_extra + len(self.extras) - 1
+
+    def dictionary(self, type_name=None):
+        return self.add([7, TYPES.index(type_name)] if type_name else [0])
+
+    def array(self, *items):
+        assert _deepest(items) < ENTRY_DEPTH
+        return self.add(bytes([3, len(items)]) + b"".join(items), dictionary=False)
+
+    def stream(self, data=0, filters=0, type_name=None):
+        if type_name:
+            return self.add([5, TYPES.index(type_name), data, filters])
+        return self.add([4, data, filters])
+
+    def text_object(self, marked=True):
+        return self.add([6, 0] if marked else [6, 1, TEXTS.index("x")], dictionary=False)
+
+    def set(self, holder, key, value):
+        assert getattr(value, "depth", 0) <= ENTRY_DEPTH, key
+        self.entries.append((holder, key, value))
+        return self
+
+    def bytes(self):
+        objects = self.first_extra - 1 + len(self.extras)
+        holders = [1, 3] + [self.page(i) for i in range(self.pages)]
+        holders += [self.first_extra + i for i, (_, dictionary) in enumerate(self.extras) if dictionary]
+        info = {3: 0, 1: 5, 2: 6, 4: 7}[self.info]
+        flags = (self.pages - 1) | (4 if self.freed else 0) | (8 if self.packed else 0) | info << 4
+        flags |= 0 if self.trailer_id else 128
+        freeing = (self.freed - self.first_extra) | 128 if self.freed else 0  # generation 1 when freed
+        out = bytes([flags, len(self.extras), freeing])
+        out += b"".join(kind for kind, _ in self.extras)
+        for holder, key, value in self.entries:
+            out += bytes([holders.index(holder), KEYS.index(key)]) + value
+        assert objects < 256
+        return out
+
+
+# Values, as the target's Builder::value reads them: bytes that know how many containers deep
+# they go (the target reads a container beyond kEntryDepth as a reference).
+ENTRY_DEPTH = 6
+
+
+class V(bytes):
+    depth = 0
+
+
+def _value(data, depth=0):
+    value = V(data)
+    value.depth = depth
+    return value
+
+
+def _deepest(values):
+    return max((getattr(value, "depth", 0) for value in values), default=0)
+
+
+def name(word):
+    return bytes([0, NAMES.index(word)])
+
+
+MARKED = bytes([1, 0])
+
+
+def text(word):
+    return bytes([2, TEXTS.index(word)])
+
+
+def integer(number):
+    return bytes([3, number])
+
+
+def ref(number):
+    return bytes([4, number - 1])
+
+
+def _entries(entries):
+    return b"".join(bytes([KEYS.index(key)]) + value for key, value in entries.items())
+
+
+def dictionary(entries):
+    assert len(entries) < 5
+    return _value(bytes([5, len(entries)]) + _entries(entries), 1 + _deepest(entries.values()))
+
+
+def array(*items):
+    assert len(items) < 5
+    return _value(bytes([6, len(items)]) + b"".join(items), 1 + _deepest(items))
+
+
+def typed(type_name, entries):
+    assert len(entries) < 5
+    return _value(bytes([7, TYPES.index(type_name), len(entries)]) + _entries(entries), 1 + _deepest(entries.values()))
+
+
+def integers(thousands):
+    return bytes([8, thousands * 4 - 1])  # 250 integers a step
+
+
+INFO, CATALOG = bytes([9, 0]), bytes([10, 0])
+
+
+def thread_action(number):
+    return _value(bytes([12, number - 1]), 1)
+
+
+def launch(shape):
+    return _value(bytes([12, 128, shape]), 1)
+
+
+def bead(thread, following, page=0, entries=None):
+    entries = entries or {}
+    return _value(bytes([13, thread - 1, following - 1, page, len(entries)]) + _entries(entries),
+                  1 + _deepest(entries.values()))
+
+
+# A file reference's shape: which entries it has.
+FILE_TYPE, FILE_F, FILE_UF, FILE_UNIX, FILE_DOS, FILE_MAC, FILE_EF, FILE_ID = (1 << bit for bit in range(8))
+
+
+def file_reference(shape, embedded=1):
+    return _value(bytes([14, shape]) + (bytes([embedded - 1]) if shape & FILE_EF else b""), 1)
+
+
+NULL = bytes([15, 0])
+# Stream data and filters, as the target's stream_text and make_stream choose them.
+CONTENT, XFA_XML, XMP, JPEG, XFA_TEMPLATE, TEXT = range(6)
+RAW, FLATE, FLATE_ARRAY_PREDICTOR, HEX_FLATE, DCT, FLATE_DCT = range(6)
+
+
+def clearing_seeds():
+    seeds = {}
+
+    def bead_in_information(packed=False):
+        # A bead that reaches back to the thread-like dictionary whose /I it sits in.
+        d = Doc(packed=packed)
+        thread = d.dictionary()
+        d.set(1, "/Foo", ref(thread))
+        d.set(thread, "/I", dictionary({
+            "/Author": array(text("x"), text("y"), dictionary({"/K": array(integer(1), integer(2), integer(3))})),
+            "/Zzz": typed("/Bead", {"/T": ref(thread), "/Q": dictionary({"/Deep": array(text("a"), text("b"))})})}))
+        return d
+
+    seeds["bead-in-its-thread-information"] = bead_in_information()
+    seeds["bead-in-its-thread-information-packed"] = bead_in_information(packed=True)
+    d = Doc()
+    thread = d.dictionary()
+    d.set(1, "/Names", dictionary({"/Kids": array(array(ref(thread)))}))
+    d.set(thread, "/I", dictionary({"/Author": array(text("x"), MARKED),
+                                    "/Zzz": typed("/Bead", {"/T": ref(thread)})}))
+    seeds["bead-in-its-thread-information-name-tree"] = d
+    d = Doc()
+    thread = d.dictionary()
+    d.set(1, "/Foo", ref(thread))
+    d.set(thread, "/I", dictionary({"/Author": array(text("x"), text("y")), "/Zzz": thread_action(thread)}))
+    seeds["thread-action-in-its-thread-information"] = d
+
+    d = Doc()
+    layer = d.dictionary()
+    d.set(1, "/Foo", ref(layer))
+    d.set(layer, "/CreatorInfo", integers(4))
+    d.set(layer, "/Zzz", dictionary({"/Usage": ref(layer)}))
+    seeds["usage-names-itself"] = d
+
+    for reached in ("/Foo", "/AcroForm"):
+        d = Doc()
+        packets = d.array(text("xmpmeta"), integers(4), text("template"), dictionary({"/XFA": ref(d.first_extra)}))
+        d.set(1, reached, ref(packets) if reached == "/Foo" else dictionary({"/XFA": ref(packets), "/Fields": array()}))
+        seeds[f"xfa-array-reaches-itself{'-form' if reached == '/AcroForm' else ''}"] = d
+
+        d = Doc()
+        form = d.stream(XFA_XML, FLATE_ARRAY_PREDICTOR)
+        d.set(form, "/Foo", dictionary({"/XFA": ref(form)}))
+        d.set(1, reached, ref(form) if reached == "/Foo" else dictionary({"/XFA": ref(form)}))
+        seeds[f"xfa-stream-reaches-itself{'-form' if reached == '/AcroForm' else ''}"] = d
+
+    def perms_and_threads(information):
+        d = Doc()
+        signature = d.dictionary("/Sig")
+        thread = d.dictionary("/Thread")
+        d.set(1, "/Perms", dictionary({"/DocMDP": ref(signature), "/UR3": ref(signature), "/Foo": integers(4),
+                                       "/Zzz": dictionary({"/A": integer(1), "/B": integer(2)})}))
+        d.set(1, "/Threads", array(ref(thread)))
+        d.set(thread, "/I", information(d))
+        d.set(signature, "/Contents", text("x"))
+        return d
+
+    seeds["perms-and-thread-information-is-catalog"] = perms_and_threads(lambda d: CATALOG)
+    for name_, information in (("page", lambda d: bytes([11, 0])), ("page-tree", lambda d: ref(2)),
+                               ("catalog", lambda d: CATALOG), ("document-information", lambda d: INFO)):
+        d = Doc(pages=2)
+        thread = d.dictionary("/Thread")
+        d.set(1, "/Threads", array(ref(thread)))
+        d.set(thread, "/I", information(d))
+        d.set(d.page(1), "/B", array(bead(thread, thread, 1)))
+        seeds[f"thread-information-is-{name_}"] = d
+    d = Doc()
+    d.set(1, "/Perms", CATALOG)
+    seeds["perms-is-catalog"] = d
+
+    d = Doc()
+    d.set(d.page(), "/Annots", array(typed("/Annot", {"/Ref": INFO, "/Contents": MARKED})))
+    seeds["information-named-by-annotation"] = d
+    d = Doc(packed=True)
+    d.set(d.page(), "/Annots", array(typed("/Annot", {"/Ref": INFO})))
+    seeds["information-named-by-annotation-packed"] = d
+    d = Doc()
+    d.set(d.page(), "/Annots", array(typed("/Annot", {"/A": launch(FILE_F | FILE_UNIX | FILE_DOS)})))
+    seeds["launch-file-without-type"] = d
+    d = Doc()
+    attachment = d.stream(TEXT, FLATE, "/EmbeddedFile")
+    d.set(1, "/Names", dictionary({"/EmbeddedFiles": dictionary({"/Names": array(
+        text("x"), file_reference(FILE_TYPE | FILE_F | FILE_UF | FILE_UNIX | FILE_MAC | FILE_EF | FILE_ID,
+                                      attachment))})}))
+    seeds["embedded-file-reference"] = d
+    d = Doc()
+    identifier = d.text_object()
+    d.set(d.page(), "/ID", ref(identifier))
+    seeds["page-content-set-identifier-indirect"] = d
+    d = Doc(freed=None)
+    annotation = d.dictionary("/Annot")
+    d.freed = annotation
+    d.set(d.page(), "/Annots", array(ref(annotation)))
+    d.set(annotation, "/T", MARKED)
+    d.set(annotation, "/Contents", MARKED)
+    seeds["annotation-freed-by-update"] = d.bytes()
+    d.packed = True
+    seeds["annotation-freed-by-update-packed"] = d
+
+    d = Doc()
+    looped = d.stream(CONTENT, RAW)
+    d.set(looped, "/FT", dictionary({"/M": array(ref(looped))}))
+    d.set(1, "/Names", dictionary({"/Dests": ref(looped)}))
+    seeds["stream-reaches-itself-through-its-dictionary"] = d
+
+    # The rest of what the passes look at, once each.
+    d = Doc(pages=3)
+    metadata = d.stream(XMP, RAW, "/Metadata")
+    image = d.stream(JPEG, DCT, "/XObject")
+    packed_image = d.stream(JPEG, FLATE_DCT, "/XObject")
+    d.set(1, "/Metadata", ref(metadata))
+    d.set(d.page(), "/Metadata", ref(metadata))
+    d.set(d.page(), "/PieceInfo", dictionary({"/Foo": dictionary({"/LastModified": MARKED, "/Private": text("x")})}))
+    d.set(d.page(1), "/Thumb", ref(image))
+    d.set(d.page(2), "/Foo", ref(packed_image))
+    d.set(image, "/PTEX.FileName", text("file.pdf"))
+    d.set(image, "/PTEX.InfoDict", dictionary({"/Author": text("x")}))
+    d.set(1, "/SpiderInfo", dictionary({"/V": integer(1)}))
+    d.set(1, "/OCProperties", dictionary({"/OCGs": array(typed("/OCG", {"/Usage": dictionary(
+        {"/CreatorInfo": dictionary({"/Creator": MARKED})})})),
+        "/D": dictionary({"/Creator": MARKED})}))
+    d.set(1, "/StructTreeRoot", dictionary({"/K": dictionary({"/S": name("/Part"), "/Info": dictionary(
+        {"/Author": MARKED})})}))
+    d.set(1, "/AcroForm", dictionary({"/Fields": array(dictionary({"/FT": name("/Sig"), "/V": typed(
+        "/Sig", {"/Contents": text("x"), "/ByteRange": array(integer(0), integer(1))})})), "/SigFlags": integer(3)}))
+    seeds["describing-data-everywhere"] = d
+    d = Doc(pages=2, info=1)
+    seeds["information-is-catalog"] = d
+    d = Doc(pages=1, info=4, trailer_id=False)
+    d.set(d.page(), "/Metadata", NULL)
+    seeds["information-is-page"] = d
+    d = Doc()
+    template = d.stream(XFA_TEMPLATE, HEX_FLATE)
+    xmp = d.stream(XMP, FLATE)
+    d.set(1, "/AcroForm", dictionary({"/XFA": array(text("template"), ref(template), text("xmpmeta"), ref(xmp))}))
+    seeds["xfa-packets"] = d
+    return {name_: doc if isinstance(doc, bytes) else doc.bytes() for name_, doc in seeds.items()}
+
+
+CORPORA["clearing_fuzzer"] = clearing_seeds()
 
 for target, seeds in CORPORA.items():
     directory = HERE / "corpus" / target
