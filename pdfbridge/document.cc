@@ -1,6 +1,7 @@
 #include "pdfbridge/document.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,38 @@ Reader read_document(py::handle path, size_t read_whole_up_to) {
   return reader_of(path, read_whole_up_to);
 }
 
+namespace {
+
+// The object numbers that the cross-reference stream at `start` of the reader's file marks free;
+// none where no such stream stands there, or pypdf cannot read it (within its own limits).
+std::vector<long> freed_by_stream(py::handle reader, py::handle stream, long start) {
+  try {
+    stream.attr("seek")(start);
+    reader.attr("read_object_header")(stream);
+    py::object xref = py::module_::import("pypdf.generic").attr("read_object")(stream, reader);
+    if (!py::isinstance(xref, py::module_::import("pypdf.generic").attr("StreamObject")) ||
+        !xref.attr("get")("/Type").equal(py::str("/XRef"))) {
+      return {};
+    }
+    py::list widths = xref["/W"];
+    if (py::len(widths) != 3) return {};
+    const std::array<long, 3> row = {widths[0].cast<long>(), widths[1].cast<long>(), widths[2].cast<long>()};
+    py::list index = xref.attr("get")("/Index", py::make_tuple(0, xref["/Size"]));
+    std::vector<std::pair<long, long>> subsections;
+    for (size_t i = 0; i + 1 < py::len(index); i += 2) {
+      subsections.emplace_back(index[i].cast<long>(), index[i + 1].cast<long>());
+    }
+    const auto rows = xref.attr("get_data")().cast<std::string>();
+    return plain::free_rows(rows, row, subsections).value_or(std::vector<long>{});
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+  } catch (const py::cast_error&) {  // a width, number or count that is no whole number
+  }
+  return {};
+}
+
+}  // namespace
+
 void read_freed_as_null(Reader& document) {
   const py::handle reader = document.object();
   const long start = pypdf_private::startxref(reader);
@@ -76,14 +109,18 @@ void read_freed_as_null(Reader& document) {
   const py::object position = stream.attr("tell")();
   const long end = stream.attr("seek")(0, 2).cast<long>();
   if (start < 0 || start >= end) return;
-  // The newest section is read in growing windows, most often one: a table is small beside the
-  // document, and the file may be too large to read whole.
+  // A table is read in growing windows, most often one: it is small beside the document, and the
+  // file may be too large to read whole.
   plain::FreeEntries free;
   for (long window = 64 << 10;; window *= 4) {
     stream.attr("seek")(start);
     const auto bytes = stream.attr("read")(std::min(window, end - start)).cast<std::string>();
     free = plain::read_free_entries(bytes);
     if (free.found != plain::FreeEntries::Found::kCutOff || window >= end - start) break;
+  }
+  if (free.found == plain::FreeEntries::Found::kNoTable) {
+    free.numbers = freed_by_stream(reader, stream, start);
+    if (!free.numbers.empty()) free.found = plain::FreeEntries::Found::kTable;
   }
   stream.attr("seek")(position);
   if (free.found == plain::FreeEntries::Found::kTable) pypdf_private::null_objects(reader, free.numbers);
@@ -177,7 +214,8 @@ class Copier {
         reference_(generic_.attr("IndirectObject")),
         dictionary_(generic_.attr("DictionaryObject")),
         array_(generic_.attr("ArrayObject")),
-        stream_(generic_.attr("StreamObject")) {}
+        stream_(generic_.attr("StreamObject")),
+        null_(generic_.attr("NullObject")) {}
 
   // Copies `value`, a value of the reader's (an object, or a value in one), and everything it
   // leads to, depth first in the order of the entries, numbering each object when first reached,
@@ -309,6 +347,9 @@ class Copier {
     if (PyObject_TypeCheck(object.ptr(), reinterpret_cast<PyTypeObject*>(reference_.ptr()))) {
       refuse("the object " + text_of(reference) + " is a reference to another object");
     }
+    // An object that is null (one the newest revision frees among them) is null where it is named:
+    // a reference to it is a reference to nothing.
+    if (PyObject_TypeCheck(object.ptr(), reinterpret_cast<PyTypeObject*>(null_.ptr()))) return null_();
     if (!is_container(object)) return pypdf_clone(object, key, reference);
     return add(object, empty_like(object), key);
   }
@@ -350,6 +391,7 @@ class Copier {
   py::object dictionary_;
   py::object array_;
   py::object stream_;
+  py::object null_;
   // The containers being copied, innermost last: each with its copy and the position of the next
   // value to copy (PyDict_Next's or the array's index).
   struct Pending {

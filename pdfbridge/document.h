@@ -75,11 +75,12 @@ Reader read_document(py::handle path, size_t read_whole_up_to = kReadWholeUpTo);
 
 // Makes each reference to an object that the newest revision of `document` frees read as null,
 // as the format and other readers have it, where pypdf would read the earlier revision's object
-// with what it held (a removed comment's author and text). Only a newest revision ending in a
-// cross-reference table is read so (pypdf keeps no free entry of a cross-reference stream);
-// what an earlier revision freed and a later one does not name again stays as pypdf reads it.
-// Reads the table's bytes in windows of at most the rest of the file (plain::read_free_entries,
-// at most plain::kMostTableEntries entries). Call before anything is read of the document.
+// with what it held (a removed comment's author and text). The newest section is read where the
+// file's last startxref points: a table's bytes in windows of at most the rest of the file
+// (plain::read_free_entries, at most plain::kMostTableEntries entries), a cross-reference
+// stream's rows as pypdf decodes them (plain::free_rows; pypdf keeps none of its free rows). What
+// an earlier revision freed and a later one does not name again stays as pypdf reads it. Call
+// before anything is read of the document.
 void read_freed_as_null(Reader& document);
 
 // Returns how many objects the reader's file lists.

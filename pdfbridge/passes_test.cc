@@ -194,11 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"<< /I << /Author (THREADAUTHOR) /K [" + integers(30000) + "] "
                    "/A << /S /Thread /D 5 0 R >> >> >>"},
                   {"THREADAUTHOR", "/K "}, {}, 0},
-        // A layer's usage that is the object holding the layer, and so more than a usage: the
-        // layer gets a usage of its own, and the object stays as it was.
+        // A layer's usage that is the object holding the layer.
         GraphCase{"UsageNamingItsHolder", "/Foo 5 0 R", "",
                   {"<< /CreatorInfo [" + integers(30000) + "] /Zzz << /Usage 5 0 R >> >>"},
-                  {}, {"/CreatorInfo", "/Usage", "/Zzz"}, 0},
+                  {"/CreatorInfo"}, {"/Usage", "/Zzz"}, 0},
         GraphCase{"UsageOfTwoLayers", "/OCProperties << /OCGs [5 0 R 6 0 R] /D << >> >>", "",
                   {"<< /Type /OCG /Name (A) /Usage 7 0 R >>", "<< /Type /OCG /Name (B) /Usage 7 0 R >>",
                    "<< /CreatorInfo << /Creator (LAYERAPP) /Subtype /Artwork >> /Print << /PrintState /ON >> >>"},

@@ -72,17 +72,14 @@ bool Stripper::is_usage_entry(Value key) {
   return false;
 }
 
-bool Stripper::only_usage(Value value) const {
-  if (!neither_catalog_nor_info(value) || objects_.types().is_stream(value)) return false;
-  bool only = true;
-  value.dictionary().for_each([&](Value key, Value) { only = only && is_usage_entry(key); });
-  return only;
+bool Stripper::usage_in_place(Value value) const {
+  return neither_catalog_nor_info(value) && !objects_.has_role(value);
 }
 
 void Stripper::strip_usage(Dictionary holder) {
   const Value usage = objects_.resolve(holder.get(usage_key_));
   if (!usage.is_dictionary()) return;
-  if (only_usage(usage)) {
+  if (usage_in_place(usage)) {
     removed_ = usage.dictionary().remove(usage_entries_) || removed_;
     return;
   }

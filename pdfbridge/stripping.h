@@ -80,7 +80,7 @@ struct Stripping {
 // usage, an XFA form, a thread's information, the catalog's name trees and layer
 // configurations) waits for finish(), once the walk is over. Each is changed in place only where
 // it is shaped as what the pass takes it for (Objects::holds_only_information for a thread's
-// information, only usage entries for a layer's usage, neither the catalog nor the document
+// information, no role of its own for a layer's usage, neither the catalog nor the document
 // information for the catalog's name dictionary and layer configurations); where it may be
 // another part of the document too, its referrer gets a cleaned dictionary of its own. An XFA
 // stream whose data cannot be decoded is left as it is. The document information dictionary is
@@ -125,11 +125,13 @@ class Stripper {
   bool neither_catalog_nor_info(Value value) const;
   // Whether `key` names an entry of a layer's usage dictionary (/CreatorInfo, /Print ...).
   static bool is_usage_entry(Value key);
-  // Whether `value` is a layer's usage dictionary that holds nothing but usage entries.
-  bool only_usage(Value value) const;
+  // Whether the usage entries may be removed in place from `value`, what a layer's /Usage leads
+  // to: a dictionary with no role of its own (Objects::has_role), neither the catalog nor the
+  // document information. Only those entries go, which nothing else has.
+  bool usage_in_place(Value value) const;
   // Removes the usage entries from the usage dictionary that `holder`'s /Usage leads to, in place
-  // where it holds only usage entries; otherwise `holder` gets a usage of its own, of copies of
-  // the other usage entries.
+  // where usage_in_place(); otherwise `holder` gets a usage of its own, of copies of the other
+  // usage entries.
   void strip_usage(Dictionary holder);
   // The catalog's name trees and its layer configurations' entries, as a Stripping says; its
   // threads join those kept for finish().

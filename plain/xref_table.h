@@ -1,9 +1,11 @@
-// The object numbers that a cross-reference table marks free: what the newest revision of a
-// document removed.
+// The object numbers that a cross-reference table or stream marks free: what the newest revision
+// of a document removed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -28,5 +30,14 @@ struct FreeEntries {
 // first number and a count followed by that many entries of an offset, a generation and n or f,
 // separated by white space, up to the keyword "trailer".
 FreeEntries read_free_entries(std::string_view bytes);
+
+// The object numbers, object 0 left out, whose rows in the decoded data `rows` of a
+// cross-reference stream are of type 0 (free), in their order: each row is `widths` bytes (the
+// stream's /W: the type, then two fields, each 0 to 8 bytes, big-endian; a type of width 0 is
+// type 1), for the subsections `index` (first number and count, the stream's /Index). Rows past
+// the data's end are not read. Returns nullopt for widths out of range, or a subsection whose
+// first number or count is negative or past 2^31.
+std::optional<std::vector<long>> free_rows(std::string_view rows, const std::array<long, 3>& widths,
+                                           const std::vector<std::pair<long, long>>& index);
 
 }  // namespace plain

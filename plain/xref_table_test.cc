@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +49,40 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"NumberTooLong", "xref\n0 1\n00000000000 65535 f \ntrailer", Found::kNoTable, {}},
         TableCase{"CountBeyondTheLimit", "xref\n0 99999999\ntrailer", Found::kNoTable, {}},
         TableCase{"Nothing", "", Found::kCutOff, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RowsCase {
+  const char* name;
+  std::string rows;
+  std::array<long, 3> widths;
+  std::vector<std::pair<long, long>> index;
+  std::optional<std::vector<long>> freed;
+  friend void PrintTo(const RowsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FreeRows : public testing::TestWithParam<RowsCase> {};
+
+TEST_P(FreeRows, AreTheRowsOfTypeZeroButObjectZero) {
+  EXPECT_EQ(plain::free_rows(GetParam().rows, GetParam().widths, GetParam().index), GetParam().freed);
+}
+
+using Rows = std::vector<long>;
+const std::string kFree("\x00\x00\x00\x00\x00\x00\x01", 7);
+const std::string kInUse("\x01\x00\x00\x00\x0f\x00\x00", 7);
+const std::string kPacked("\x02\x00\x00\x00\x05\x00\x03", 7);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeRows,
+    testing::Values(
+        RowsCase{"OneSubsection", kFree + kInUse + kFree + kPacked, {1, 4, 2}, {{0, 4}}, Rows{2}},
+        RowsCase{"Subsections", kFree + kFree + kInUse, {1, 4, 2}, {{5, 1}, {9, 2}}, Rows{5, 9}},
+        RowsCase{"TypeOfTwoBytes", std::string("\x00\x00\x07\x00\x01\x05", 6), {2, 1, 0}, {{3, 2}}, Rows{3}},
+        RowsCase{"NoTypeIsInUse", std::string("\x00\x00\x00", 3), {0, 2, 1}, {{3, 1}}, Rows{}},
+        RowsCase{"CutOffRowsAreNotRead", kFree + std::string("\x00\x00", 2), {1, 4, 2}, {{4, 5}}, Rows{4}},
+        RowsCase{"WidthTooLarge", kFree, {9, 4, 2}, {{4, 1}}, std::nullopt},
+        RowsCase{"NegativeWidth", kFree, {1, -4, 2}, {{4, 1}}, std::nullopt},
+        RowsCase{"NegativeCount", kFree, {1, 4, 2}, {{4, -1}}, std::nullopt},
+        RowsCase{"NoWidths", kFree, {0, 0, 0}, {{4, 1}}, Rows{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

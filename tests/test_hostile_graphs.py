@@ -9,6 +9,7 @@ A property test makes such documents from object graphs over the names the passe
 
 import re
 import shutil
+import subprocess
 import tempfile
 import zlib
 from pathlib import Path
@@ -294,6 +295,15 @@ def left_described(copy):
     return left
 
 
+def as_qpdf_reads(path):
+    """The document at `path` written anew by qpdf beside it: as the format reads it where readers
+    differ (poppler still draws an object that the newest revision frees, qpdf reads it as null,
+    as the format has it)."""
+    anew = path.with_name(path.stem + "_as_qpdf_reads.pdf")
+    subprocess.run(["qpdf", path, anew], check=True)
+    return anew
+
+
 def assert_cleared(original, result, gone, signatures):
     """Asserts that the run `result` cleared the document at `original` as promised: status 0; a
     copy sound under qpdf with as many pages, each keeping /Contents, /Resources and /MediaBox,
@@ -309,7 +319,7 @@ def assert_cleared(original, result, gone, signatures):
     for page in pages:
         assert {"/Contents", "/Resources", "/MediaBox"} <= set(page), sorted(page)
     if qpdf_check(original) == 0:
-        assert rendered(copy) == rendered(original)
+        assert rendered(copy) == rendered(as_qpdf_reads(original))
     assert residues(copy, [*gone, *REMOVED_EVERYWHERE, *INFO_VALUES]) == []
     assert left_described(copy) == []
     stderr = result.stderr.decode(errors="replace")
