@@ -66,6 +66,13 @@ CORPORA = {
         "ends-of-line": b"<< /S (stream\r) >>stream  \r\nab\rstream\rx endstream",
         "cut-off": b"<<>>stream \r",
     },
+    "xref_fuzzer": {
+        "table": b"xref\n0 3\n0000000000 65535 f \n0000000015 00000 n \n0000000000 00001 f \ntrailer\n<< >>",
+        "subsections": b"xref\r\n0 1\r\n0000000005 65535 f\r\n5 1\r\n0000000000 00001 f\r\ntrailer<<>>",
+        "cut-off": b"xref\n0 2\n0000000000 65535 f \n00000",
+        # Widths [1 4 2], one subsection of 3 rows from object 1: free, in use, in an object stream.
+        "stream-rows": bytes([2, 5, 3, 1, 1, 3]) + b"\0\0\0\0\0\0\1" + b"\1\0\0\0\x0f\0\0" + b"\2\0\0\0\5\0\3",
+    },
     "xmp_text_fuzzer": {
         "utf-8": PACKET.encode(),
         "utf-8-mark": b"\xef\xbb\xbf" + PACKET.encode(),

@@ -89,11 +89,13 @@ std::optional<std::vector<long>> free_rows(std::string_view rows, const std::arr
     if (width < 0 || width > kMostFieldBytes) return std::nullopt;
     row += static_cast<size_t>(width);
   }
+  for (const auto& [first, count] : index) {
+    if (first < 0 || count < 0 || first > kMostNumber || count > kMostNumber) return std::nullopt;
+  }
   std::vector<long> freed;
   if (row == 0) return freed;
   size_t at = 0;
   for (const auto& [first, count] : index) {
-    if (first < 0 || count < 0 || first > kMostNumber || count > kMostNumber) return std::nullopt;
     for (long i = 0; i < count && rows.size() - at >= row; ++i, at += row) {
       // The type: its bytes big-endian, 1 when it has none.
       uint64_t type = widths[0] == 0 ? 1 : 0;
