@@ -268,7 +268,7 @@ def reused_xref_stream_number_bytes():
 
 def attachment_under_its_own_filter_bytes():
     """An AES-128 document, opened with the empty user password, whose /EFF names a crypt filter
-    of its own for its one attachment."""
+    of its own for its one attachment, of another method (RC4), which pypdf does not apply."""
     from pypdf import PdfReader, PdfWriter
     from pypdf.generic import DictionaryObject, NameObject
     writer = PdfWriter(clone_from=PdfReader(io.BytesIO(pdf_bytes(pages=1))))
@@ -276,6 +276,7 @@ def attachment_under_its_own_filter_bytes():
     writer.encrypt(user_password="", owner_password="owner", algorithm="AES-128")
     encrypt = writer._encrypt_entry
     encrypt["/CF"][NameObject("/EFFCF")] = DictionaryObject(encrypt["/CF"]["/StdCF"])
+    encrypt["/CF"]["/EFFCF"][NameObject("/CFM")] = NameObject("/V2")
     encrypt[NameObject("/EFF")] = NameObject("/EFFCF")
     out = io.BytesIO()
     writer.write(out)
