@@ -473,7 +473,10 @@ GraphDocument build_document(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < 64 && !program.done(); ++i) {
     Object& holder = graph[holders[program.next() % holders.size()]];
     const char* key = kKeys[program.next() % count(kKeys)];
-    std::string v = builder.value(kEntryDepth, holder.marker);
+    // The information's own entries hold its marker; what the program adds beside them may make
+    // it more than information (an array, a reference), whose other entries a detached copy
+    // leaves where the dictionary also serves: they are not marked.
+    std::string v = builder.value(kEntryDepth, &holder == &graph[3] ? "MkPlain" : holder.marker);
     holder.set(key, std::move(v));
   }
 
