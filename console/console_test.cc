@@ -76,7 +76,7 @@ def spend_until(terminal, shown):
     scope["spend_until"](terminal, "mended\n\rworking");
   }
   sys.attr("stderr") = saved;
-  const std::string shown = terminal.attr("getvalue")().cast<std::string>();
+  const auto shown = terminal.attr("getvalue")().cast<std::string>();
   EXPECT_TRUE(std::regex_search(shown, std::regex("^\\rworking \\.\\.\\.(\\rworking \\.\\.\\.)*\\r +\\rmended\\n\\rworking")))
       << shown;
 }

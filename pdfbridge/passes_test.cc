@@ -131,7 +131,7 @@ std::string hex(const std::string& bytes) {
 }
 
 const std::string kXfaXml =
-    "<?xfa generator=\"GENERATORNAME\"?><xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template/></xdp:xdp>";
+    R"(<?xfa generator="GENERATORNAME"?><xdp:xdp xmlns:xdp="http://ns.adobe.com/xdp/"><template/></xdp:xdp>)";
 
 // Object 4 is a page with content and resources, 5 on are `objects`; the catalog has
 // `catalog_extra`. Nothing may be lost of the page, nor any of `gone` be left; `kept` stays
