@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,7 +75,7 @@ namespace {
 
 // The object numbers that the cross-reference stream at `start` of the reader's file marks free;
 // none where no such stream stands there, or pypdf cannot read it (within its own limits).
-std::vector<long> freed_by_stream(py::handle reader, py::handle stream, long start) {
+std::vector<long> freed_by_stream(py::handle reader, py::handle stream, int64_t start) {
   try {
     stream.attr("seek")(start);
     reader.attr("read_object_header")(stream);
@@ -104,15 +105,15 @@ std::vector<long> freed_by_stream(py::handle reader, py::handle stream, long sta
 
 void read_freed_as_null(Reader& document) {
   const py::handle reader = document.object();
-  const long start = pypdf_private::startxref(reader);
+  const int64_t start = pypdf_private::startxref(reader);
   py::object stream = reader.attr("stream");
   const py::object position = stream.attr("tell")();
-  const long end = stream.attr("seek")(0, 2).cast<long>();
+  const auto end = stream.attr("seek")(0, 2).cast<int64_t>();
   if (start < 0 || start >= end) return;
   // A table is read in growing windows, most often one: it is small beside the document, and the
   // file may be too large to read whole.
   plain::FreeEntries free;
-  for (long window = 64 << 10;; window *= 4) {
+  for (int64_t window = 64 << 10;; window *= 4) {
     stream.attr("seek")(start);
     const auto bytes = stream.attr("read")(std::min(window, end - start)).cast<std::string>();
     free = plain::read_free_entries(bytes);

@@ -153,7 +153,7 @@ py::object encrypt_entry(py::handle writer) {
   return writer.attr("_encrypt_entry");
 }
 
-long startxref(py::handle reader) { return reader.attr("_startxref").cast<long>(); }
+int64_t startxref(py::handle reader) { return reader.attr("_startxref").cast<int64_t>(); }
 
 size_t null_objects(py::handle reader, const std::vector<long>& numbers) {
   py::dict tables = cross_references(reader);

@@ -10,6 +10,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ py::object encrypt_entry(py::handle writer);
 
 // PdfReader._startxref: where the file's last startxref says its newest cross-reference
 // section starts, as read (pypdf may have read the sections from elsewhere when it was wrong).
-long startxref(py::handle reader);
+int64_t startxref(py::handle reader);
 
 // Makes each reference to the objects `numbers` read as null, whatever generation it names and
 // whether the number stood in a table or an object stream of an earlier revision: their entries

@@ -75,7 +75,7 @@ FreeEntries read_free_entries(std::string_view bytes) {
       const std::string_view kind = tokens.next();
       if (kind != "n" && kind != "f") return ended(kind);
       const int64_t object = *first + i;
-      if (kind == "f" && object != 0) result.numbers.push_back(static_cast<long>(object));
+      if (kind == "f" && object != 0 && object <= kMostObjectNumber) result.numbers.push_back(static_cast<long>(object));
     }
   }
 }
@@ -83,14 +83,13 @@ FreeEntries read_free_entries(std::string_view bytes) {
 std::optional<std::vector<long>> free_rows(std::string_view rows, const std::array<long, 3>& widths,
                                            const std::vector<std::pair<long, long>>& index) {
   constexpr long kMostFieldBytes = 8;
-  constexpr long kMostNumber = long{1} << 31;
   size_t row = 0;
   for (const long width : widths) {
     if (width < 0 || width > kMostFieldBytes) return std::nullopt;
     row += static_cast<size_t>(width);
   }
   for (const auto& [first, count] : index) {
-    if (first < 0 || count < 0 || first > kMostNumber || count > kMostNumber) return std::nullopt;
+    if (first < 0 || count < 0 || first > kMostObjectNumber || count > kMostObjectNumber) return std::nullopt;
   }
   std::vector<long> freed;
   if (row == 0) return freed;
@@ -100,7 +99,8 @@ std::optional<std::vector<long>> free_rows(std::string_view rows, const std::arr
       // The type: its bytes big-endian, 1 when it has none.
       uint64_t type = widths[0] == 0 ? 1 : 0;
       for (long b = 0; b < widths[0]; ++b) type = type << 8 | static_cast<unsigned char>(rows[at + static_cast<size_t>(b)]);
-      if (type == 0 && first + i != 0) freed.push_back(first + i);
+      const int64_t object = int64_t{first} + i;
+      if (type == 0 && object != 0 && object <= kMostObjectNumber) freed.push_back(static_cast<long>(object));
     }
   }
   return freed;

@@ -11,6 +11,10 @@
 
 namespace plain {
 
+// The highest object number either reader gives (2^31 - 1, what a long holds on every system);
+// a higher one is no object's.
+inline constexpr long kMostObjectNumber = 2147483647L;
+
 // The most entries read_free_entries() reads of one table.
 inline constexpr size_t kMostTableEntries = size_t{2} << 20;
 
@@ -22,7 +26,8 @@ struct FreeEntries {
     kNoTable,  // no table (a cross-reference stream, damage, more than kMostTableEntries)
   };
   Found found = Found::kNoTable;
-  // The object numbers, object 0 left out, that the table marks free (f), in its order.
+  // The object numbers, object 0 and those past kMostObjectNumber left out, that the table marks
+  // free (f), in its order.
   std::vector<long> numbers;
 };
 
@@ -35,8 +40,9 @@ FreeEntries read_free_entries(std::string_view bytes);
 // cross-reference stream are of type 0 (free), in their order: each row is `widths` bytes (the
 // stream's /W: the type, then two fields, each 0 to 8 bytes, big-endian; a type of width 0 is
 // type 1), for the subsections `index` (first number and count, the stream's /Index). Rows past
-// the data's end are not read. Returns nullopt for widths out of range, or a subsection whose
-// first number or count is negative or past 2^31.
+// the data's end are not read; numbers past kMostObjectNumber are left out. Returns nullopt for
+// widths out of range, or a subsection whose first number or count is negative or past
+// kMostObjectNumber.
 std::optional<std::vector<long>> free_rows(std::string_view rows, const std::array<long, 3>& widths,
                                            const std::vector<std::pair<long, long>>& index);
 

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"CutInsideXref", "xr", Found::kCutOff, {}},
         TableCase{"FewerEntriesThanCounted", "xref\n0 3\n0000000000 65535 f \n0000000000 00001 f \ntrailer <<>>", Found::kNoTable, {}},
         TableCase{"NotAnEntry", "xref\n0 1\n0000000000 65535 x \ntrailer", Found::kNoTable, {}},
+        TableCase{"NumbersPastTheHighest", "xref\n2147483647 2\n0000000000 00001 f \n0000000000 00001 f \ntrailer",
+                  Found::kTable, {2147483647L}},
         TableCase{"NumberTooLong", "xref\n0 1\n00000000000 65535 f \ntrailer", Found::kNoTable, {}},
         TableCase{"CountBeyondTheLimit", "xref\n0 99999999\ntrailer", Found::kNoTable, {}},
         TableCase{"Nothing", "", Found::kCutOff, {}}),
@@ -82,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"WidthTooLarge", kFree, {9, 4, 2}, {{4, 1}}, std::nullopt},
         RowsCase{"NegativeWidth", kFree, {1, -4, 2}, {{4, 1}}, std::nullopt},
         RowsCase{"NegativeCount", kFree, {1, 4, 2}, {{4, -1}}, std::nullopt},
-        RowsCase{"NoWidths", kFree, {0, 0, 0}, {{4, 1}}, Rows{}}),
+        RowsCase{"NoWidths", kFree, {0, 0, 0}, {{4, 1}}, Rows{}},
+        RowsCase{"NumbersPastTheHighest", kFree + kFree, {1, 4, 2}, {{2147483647L, 2}}, Rows{2147483647L}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
