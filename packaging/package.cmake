@@ -21,6 +21,8 @@ include(${PROJECT_SOURCE_DIR}/cmake/source_date.cmake)
 set(CPACK_PDF_DOCINFO_SOURCE_DATE_EPOCH ${PDF_DOCINFO_SOURCE_DATE_EPOCH})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_time.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake)
+# Modes whatever the builder's umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/open_directories.cmake)
 
 # The desktop entry and the manual pages, with the summary, name and version filled in.
 set(PDF_DOCINFO_DOCUMENTS ${CMAKE_BINARY_DIR}/documents)
