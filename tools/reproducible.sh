@@ -13,9 +13,10 @@
 #   time           now                               later, after the first
 #   TZ, LC_ALL     UTC, C.UTF-8                      Pacific/Kiritimati (+14), C
 #   umask          022                               002
-#   cores          all                               the first half (taskset)
+#   cores          all, half as many jobs            the first half (taskset)
 #   host name      the machine's                     another (a UTS namespace of its own)
-# The two run at once; the second's CPython builds wait for the first's (cmake/cpython.cmake).
+# The two run at once, each with half the machine's jobs (memory: compiling against pybind11
+# takes much); the second's CPython builds wait for the first's (cmake/cpython.cmake).
 #
 # Usage: tools/reproducible.sh [FLAVOUR...]      (default: default portable windows)
 #   default           the Debian package of the development build (build/*.deb)
@@ -85,13 +86,13 @@ cores=$(nproc)
 half=$(( cores > 1 ? cores / 2 : 1 ))
 
 start=$(date +%s)
-(umask 022; export TZ=UTC LC_ALL=C.UTF-8
- bash -c 'flavours=($flavours_list); build a "$1"' _ "$first") > "$work/a.log" 2>&1 &
+(umask 022; export TZ=UTC LC_ALL=C.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=$half
+ bash -c 'set -euo pipefail; flavours=($flavours_list); build a "$1"' _ "$first") > "$work/a.log" 2>&1 &
 first_job=$!
 sleep 10
 (umask 002; export TZ=Pacific/Kiritimati LC_ALL=C HOME=$home; unset PDF_DOCINFO_CACHE
  unshare --uts taskset -c "0-$((half - 1))" \
-   bash -c 'hostname another-build-host; flavours=($flavours_list); build b "$1"' _ "$second") > "$work/b.log" 2>&1 &
+   bash -c 'set -euo pipefail; hostname another-build-host; flavours=($flavours_list); build b "$1"' _ "$second") > "$work/b.log" 2>&1 &
 second_job=$!
 status=0
 wait $first_job || { echo "the first build failed: $work/a.log" >&2; tail -n 30 "$work/a.log" >&2; status=1; }
