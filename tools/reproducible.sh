@@ -57,13 +57,15 @@ build() {
     start=$(date +%s)
     echo "== $flavour"
     case $flavour in
-      default)
-        cmake --preset default && cmake --build --preset default && cpack --preset default ;;
-      portable | portable-aarch64)
-        cmake --preset "$flavour" && cmake --build --preset "$flavour" && cpack --preset "$flavour" ;;
+      default | portable | portable-aarch64)
+        cmake --preset "$flavour" || return 1
+        cmake --build --preset "$flavour" || return 1
+        cpack --preset "$flavour" || return 1 ;;
       windows)
-        cmake --preset windows && cmake --build --preset windows && cpack --preset windows &&
-          cmake --build --preset windows-installer ;;
+        cmake --preset windows || return 1
+        cmake --build --preset windows || return 1
+        cpack --preset windows || return 1
+        cmake --build --preset windows-installer || return 1 ;;
     esac
     echo "$flavour $(($(date +%s) - start))" >> "$work/$name.times"
   done
@@ -87,12 +89,12 @@ half=$(( cores > 1 ? cores / 2 : 1 ))
 
 start=$(date +%s)
 (umask 022; export TZ=UTC LC_ALL=C.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=$half
- bash -c 'set -euo pipefail; flavours=($flavours_list); build a "$1"' _ "$first") > "$work/a.log" 2>&1 &
+ bash -c 'set -euo pipefail; flavours=($flavours_list); build a "$1" || exit 1' _ "$first") > "$work/a.log" 2>&1 &
 first_job=$!
 sleep 10
 (umask 002; export TZ=Pacific/Kiritimati LC_ALL=C HOME=$home; unset PDF_DOCINFO_CACHE
  unshare --uts taskset -c "0-$((half - 1))" \
-   bash -c 'set -euo pipefail; hostname another-build-host; flavours=($flavours_list); build b "$1"' _ "$second") > "$work/b.log" 2>&1 &
+   bash -c 'set -euo pipefail; hostname another-build-host; flavours=($flavours_list); build b "$1" || exit 1' _ "$second") > "$work/b.log" 2>&1 &
 second_job=$!
 status=0
 wait $first_job || { echo "the first build failed: $work/a.log" >&2; tail -n 30 "$work/a.log" >&2; status=1; }

@@ -80,7 +80,8 @@ if [ "$arch" != "$(uname -m)" ]; then
   cross=(--host="$arch-linux-gnu" --build="$(uname -m)-linux-gnu" --with-build-python="$build_python")
 fi
 
-# configure_python EXTRA_CFLAGS EXTRA_LDFLAGS [LIBS]: configures the build folder $work/cpython.
+# configure_python EXTRA_CFLAGS EXTRA_LDFLAGS [LIBS]: configures the build folder $work/cpython,
+# naming the sources by their relative path (../python3.N), which the interpreter keeps (VPATH).
 configure_python() {
   rm -rf "$work/cpython"
   mkdir "$work/cpython"
@@ -91,7 +92,7 @@ configure_python() {
      LDFLAGS_NODIST="-flto=thin -fno-semantic-interposition $2" \
      ZLIB_CFLAGS="-I$deps/include" ZLIB_LIBS="$deps/lib/libz.a" \
      LIBFFI_CFLAGS="-I$deps/include" LIBFFI_LIBS="$deps/lib/libffi.a" \
-     "$python/configure" -q --prefix=/ --enable-shared --without-ensurepip --without-static-libpython \
+     "../$python_package/configure" -q --prefix=/ --enable-shared --without-ensurepip --without-static-libpython \
        --with-builtin-hashlib-hashes=md5,sha1,sha256,sha512,sha3,blake2 \
        "${cross[@]}" >"$work/configure.log" 2>&1) || { tail -40 "$work/configure.log" >&2; exit 1; }
   { cat "$work/cpython/Modules/Setup.stdlib"
