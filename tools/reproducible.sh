@@ -111,10 +111,10 @@ artefacts() {
   local flavour
   for flavour in "${flavours[@]}"; do
     case $flavour in
-      default) (cd "$1" && ls build/*.deb build/SHA256SUMS) ;;
-      portable) (cd "$1" && ls build-portable/*x86_64* build-portable/*amd64* build-portable/SHA256SUMS) ;;
-      portable-aarch64) (cd "$1" && ls build-portable/*aarch64* build-portable/*arm64* build-portable/SHA256SUMS) ;;
-      windows) (cd "$1" && ls build-windows/*.zip build-windows/*.msi build-windows/SHA256SUMS) ;;
+      default) (cd "$1" && ls -d build/*.deb build/SHA256SUMS) ;;
+      portable) (cd "$1" && ls -d build-portable/*x86_64* build-portable/*amd64* build-portable/SHA256SUMS) ;;
+      portable-aarch64) (cd "$1" && ls -d build-portable/*aarch64* build-portable/*arm64* build-portable/SHA256SUMS) ;;
+      windows) (cd "$1" && ls -d build-windows/*.zip build-windows/*.msi build-windows/SHA256SUMS) ;;
     esac
   done | sort -u
 }
