@@ -106,17 +106,17 @@ join <(sort "$work/a.times") <(sort "$work/b.times") | while read -r flavour a b
 done
 echo ")"
 
-# The artefacts of each flavour, relative to the checkout.
+# The artefacts of each flavour (its packages and SHA256SUMS), relative to the checkout.
 artefacts() {
   local flavour
   for flavour in "${flavours[@]}"; do
     case $flavour in
-      default) (cd "$1" && ls -d build/*.deb build/SHA256SUMS) ;;
-      portable) (cd "$1" && ls -d build-portable/*x86_64* build-portable/*amd64* build-portable/SHA256SUMS) ;;
-      portable-aarch64) (cd "$1" && ls -d build-portable/*aarch64* build-portable/*arm64* build-portable/SHA256SUMS) ;;
-      windows) (cd "$1" && ls -d build-windows/*.zip build-windows/*.msi build-windows/SHA256SUMS) ;;
+      default) (cd "$1" && find build -maxdepth 1 -type f \( -name '*.deb' -o -name SHA256SUMS \)) ;;
+      portable) (cd "$1" && find build-portable -maxdepth 1 -type f \( -name '*x86_64*' -o -name '*amd64*' -o -name SHA256SUMS \)) ;;
+      portable-aarch64) (cd "$1" && find build-portable -maxdepth 1 -type f \( -name '*aarch64*' -o -name '*arm64*' -o -name SHA256SUMS \)) ;;
+      windows) (cd "$1" && find build-windows -maxdepth 1 -type f \( -name '*.zip' -o -name '*.msi' -o -name SHA256SUMS \)) ;;
     esac
-  done | sort -u
+  done | LC_ALL=C sort -u
 }
 mkdir -p "$work/diffoscope"
 different=0
