@@ -25,7 +25,7 @@
 #   windows           the Windows zip and installer (build-windows/)
 # Each flavour's SHA256SUMS is compared too. REPRODUCIBLE_WORK names the folder to build in
 # (default: a new one under /tmp), kept afterwards with the logs and the reports: a.log, b.log,
-# diffoscope/NAME.txt. The flavours' own Debian packages come with tools/test.sh,
+# diffoscope/FOLDER_NAME.txt (diffoscope bounded to 10 minutes and 4 MB an artefact). The flavours' own Debian packages come with tools/test.sh,
 # tools/build-portable.sh and tools/test-windows.sh; this installs diffoscope.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -128,9 +128,9 @@ while read -r artefact; do
     echo "identical  $artefact  $(sha256sum < "$first/$artefact" | cut -c1-16)"
   else
     different=1
-    report=$work/diffoscope/$(basename "$artefact").txt
+    report=$work/diffoscope/${artefact//\//_}.txt
     echo "DIFFERS    $artefact: diffoscope's report in $report"
-    diffoscope --no-progress --exclude-directory-metadata=no --text "$report" \
+    diffoscope --no-progress --exclude-directory-metadata=no --timeout 600 --max-report-size 4000000 --text "$report" \
       "$first/$artefact" "$second/$artefact" >/dev/null 2>&1 || true
     sed -n '1,200p' "$report"
     [ "$(wc -l < "$report")" -le 200 ] || echo "... ($(wc -l < "$report") lines in all)"
