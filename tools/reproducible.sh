@@ -25,8 +25,9 @@
 #   windows           the Windows zip and installer (build-windows/)
 # Each flavour's SHA256SUMS is compared too. REPRODUCIBLE_WORK names the folder to build in
 # (default: a new one under /tmp), kept afterwards with the logs and the reports: a.log, b.log,
-# diffoscope/FOLDER_NAME.txt (diffoscope bounded to 10 minutes and 4 MB an artefact). The flavours' own Debian packages come with tools/test.sh,
-# tools/build-portable.sh and tools/test-windows.sh; this installs diffoscope.
+# diffoscope/FOLDER_NAME.txt (diffoscope bounded to 10 minutes and 4 MB an artefact). The
+# flavours' own Debian packages come with tools/test.sh, tools/build-portable.sh and
+# tools/test-windows.sh; this installs diffoscope.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$(pwd)
