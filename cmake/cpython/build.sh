@@ -119,10 +119,11 @@ if [ -n "$training" ]; then
   # The same work each time, so that the profile, and the code it lays out, are the same: one
   # process, in the scratch folder whose path never changes, with a fixed hash seed, the same
   # environment, and the same addresses (no address-space randomisation: the interpreter's dicts
-  # keyed by objects' addresses then probe alike); train.py makes pypdf's random bytes fixed.
+  # keyed by objects' addresses then probe alike); train.py makes pypdf's random bytes fixed. The
+  # environment is only what is named here (so no -E, which would ignore the hash seed).
   (cd "$work/cpython" && env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TZ=UTC PYTHONHASHSEED=0 LD_LIBRARY_PATH=. \
      LLVM_PROFILE_FILE="$work/profile/%m.profraw" setarch "$(uname -m)" -R \
-     ./python -E -s -B "$work/train.py" "$site" "$documents" "$work/training-out")
+     ./python -s -B "$work/train.py" "$site" "$documents" "$work/training-out")
   "$profdata" merge -o "$work/python.profdata" "$work"/profile/*.profraw
   configure_python "-fprofile-use=$work/python.profdata -Wno-profile-instr-unprofiled -Wno-profile-instr-out-of-date -Wno-backend-plugin" \
                    "-fprofile-use=$work/python.profdata"
@@ -156,6 +157,7 @@ if grep -l -e "$work" -e "$(dirname "$zig")" -r "$stage"; then
   exit 1
 fi
 rm -f "$out"
+chmod -R u+rw,go=rX "$stage"
 (cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||' | TZ=UTC xargs touch -d 2026-01-01 &&
    find . -type f | LC_ALL=C sort | sed 's|^\./||' | "$build_python" -I -c '
 import sys, zipfile
