@@ -32,6 +32,7 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import sys
 import uuid
 from pathlib import Path
@@ -204,6 +205,37 @@ VT_LPSTR, VT_FILETIME = 30, 64
 FILETIME_EPOCH = 11644473600
 
 
+# wixl's summary: the package code (a string of 39 bytes with its null) and, after a byte of
+# padding, the times of creation and last save.
+WIXL_SUMMARY = re.compile(rb"\x1e\x00\x00\x00\x27\x00\x00\x00\{[0-9A-F-]{36}\}\x00")
+FILETIME_VALUE = b"\x40\x00\x00\x00"
+
+
+def filetime(time):
+    """`time` (seconds since 1970) as a FILETIME's two 32-bit halves."""
+    ticks = (time + FILETIME_EPOCH) * 10_000_000
+    return ticks & 0xFFFFFFFF, ticks >> 32
+
+
+def stamp_wixl_summary(package, digest, time):
+    """Writes the package code of `digest` and the time `time` over the random code and the
+    time of building that wixl wrote into the summary of `package`, in place (the same lengths).
+    Windows Installer writes its summary anew and leaves the old copy's bytes in the file: that
+    copy must be the same on every build too."""
+    data = bytearray(Path(package).read_bytes())
+    found = list(WIXL_SUMMARY.finditer(data))
+    if len(found) != 1:
+        raise SystemExit(f"{package}: {len(found)} package codes where wixl writes one")
+    start, end = found[0].start() + 8, found[0].end()
+    data[start:end - 1] = package_code(digest).encode("ascii")
+    low, high = filetime(time)
+    for value in (end + 1, end + 13):
+        if data[value:value + 4] != FILETIME_VALUE:
+            raise SystemExit(f"{package}: no time where wixl writes its summary's times")
+        data[value + 4:value + 12] = low.to_bytes(4, "little") + high.to_bytes(4, "little")
+    Path(package).write_bytes(bytes(data))
+
+
 def write_texts(package, facts, digest, time):
     """Sets the package's codepage to CODEPAGE and writes the English and Japanese texts into its
     Shortcut and Property tables, and into its summary the package code of `digest` and the time
@@ -231,6 +263,7 @@ def write_texts(package, facts, digest, time):
             msi.MsiCloseHandle(record)
             msi.MsiCloseHandle(view)
 
+    stamp_wixl_summary(package, digest, time)
     database = wintypes.DWORD()
     check(msi.MsiOpenDatabaseW(str(package), ctypes.c_wchar_p(1), ctypes.byref(database)))  # transacted
     try:
@@ -244,8 +277,7 @@ def write_texts(package, facts, digest, time):
         summary = wintypes.DWORD()
         check(msi.MsiGetSummaryInformationW(database, None, 3, ctypes.byref(summary)))
         try:
-            ticks = (time + FILETIME_EPOCH) * 10_000_000
-            stamp = wintypes.FILETIME(ticks & 0xFFFFFFFF, ticks >> 32)
+            stamp = wintypes.FILETIME(*filetime(time))
             check(msi.MsiSummaryInfoSetPropertyW(summary, PID_REVNUMBER, VT_LPSTR, 0, None, package_code(digest)))
             for property_id in (PID_CREATE_DTM, PID_LASTSAVE_DTM):
                 check(msi.MsiSummaryInfoSetPropertyW(summary, property_id, VT_FILETIME, 0, ctypes.byref(stamp), None))
