@@ -120,8 +120,10 @@ if [ -n "$training" ]; then
   # process, in the scratch folder whose path never changes, with a fixed hash seed, the same
   # environment, and the same addresses (no address-space randomisation: the interpreter's dicts
   # keyed by objects' addresses then probe alike); train.py makes pypdf's random bytes fixed. The
-  # environment is only what is named here (so no -E, which would ignore the hash seed).
-  (cd "$work/cpython" && env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TZ=UTC PYTHONHASHSEED=0 LD_LIBRARY_PATH=. \
+  # environment is only what is named here (so no -E, which would ignore the hash seed). The seed
+  # is not 0: that one leaves the secret zero, and expat takes a salt of zero for none and draws
+  # a random one for its tables.
+  (cd "$work/cpython" && env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TZ=UTC PYTHONHASHSEED=1 LD_LIBRARY_PATH=. \
      LLVM_PROFILE_FILE="$work/profile/%m.profraw" setarch "$(uname -m)" -R \
      ./python -s -B "$work/train.py" "$site" "$documents" "$work/training-out")
   "$profdata" merge -o "$work/python.profdata" "$work"/profile/*.profraw
@@ -159,7 +161,7 @@ fi
 rm -f "$out"
 chmod -R u+rw,go=rX "$stage"
 (cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||' | TZ=UTC xargs touch -d 2026-01-01 &&
-   find . -type f | LC_ALL=C sort | sed 's|^\./||' | "$build_python" -I -c '
+   find . -type f | LC_ALL=C sort | sed 's|^\./||' | TZ=UTC "$build_python" -I -c '
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     for name in sys.stdin.read().split():
