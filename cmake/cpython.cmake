@@ -64,6 +64,10 @@ function(pdf_docinfo_built_cpython pins arch out)
                             ${work} ${built}.zip.new ${training}
                     COMMAND_ERROR_IS_FATAL ANY)
     file(RENAME ${built}.zip.new ${built}.zip)
+    # The training's profile, kept beside the runtime it optimised (two builds' compared).
+    if(EXISTS ${work}/python.profdata)
+      file(COPY_FILE ${work}/python.profdata ${built}.profdata)
+    endif()
     file(REMOVE_RECURSE ${work} ${work}-documents)
   endif()
   pdf_docinfo_unpacked(${built}.zip "" ${built})
