@@ -115,8 +115,8 @@ def write(path, pages=PAGES):
         return path
     plain = path.with_suffix(".plain")
     plain.write_bytes(build(pages))
-    subprocess.run(["qpdf", "--object-streams=generate", "--compress-streams=n", "--decode-level=none",
-                    str(plain), str(path)], check=True)
+    subprocess.run(["qpdf", "--deterministic-id", "--object-streams=generate", "--compress-streams=n",
+                    "--decode-level=none", str(plain), str(path)], check=True)
     plain.unlink()
     return path
 

@@ -33,11 +33,19 @@ function(pdf_docinfo_built_cpython pins arch out)
     list(APPEND inputs ${scripts}/train.py ${documents} ${wheel_files} ${PROJECT_SOURCE_DIR}/bench/realistic.py
          ${PROJECT_SOURCE_DIR}/tests/pdf_writer.py ${PDF_DOCINFO_LLVM_PROFDATA} ${PDF_DOCINFO_LLVM_PROFILE_RUNTIME})
   endif()
-  pdf_docinfo_inputs_key(key "${arch} ${glibc} ${zig_folder}" ${inputs})
+  # Named by what makes it, never by where the cache is.
+  pdf_docinfo_inputs_key(key "${arch} ${glibc} zig ${zig_folder_sha256}" ${inputs})
   set(built ${PDF_DOCINFO_CACHE}/cpython-built-${arch}-${key})
 
   if(NOT EXISTS ${built}.zip)
-    set(work ${PDF_DOCINFO_CACHE}/cpython-work-${arch})
+    # The scratch folder's path is the same on every machine, whatever the cache's, the checkout's
+    # and the user's: the training then runs the same work in the same places and gives the same
+    # profile, and the bytes depend on no path (build.sh maps it away too). Builds that make
+    # the same runtime at once take turns.
+    set(work /tmp/${PROJECT_NAME}-cpython-${arch}-${key})
+    file(LOCK ${work}.lock GUARD FUNCTION TIMEOUT 7200)
+  endif()
+  if(NOT EXISTS ${built}.zip)
     if(DEFINED wheels)
       # The training's documents: the suite's fixtures and a smaller benchmark document.
       set(documents_dir ${work}-documents)
@@ -56,6 +64,10 @@ function(pdf_docinfo_built_cpython pins arch out)
                             ${work} ${built}.zip.new ${training}
                     COMMAND_ERROR_IS_FATAL ANY)
     file(RENAME ${built}.zip.new ${built}.zip)
+    # The training's profile, kept beside the runtime it optimised (two builds' compared).
+    if(EXISTS ${work}/python.profdata)
+      file(COPY_FILE ${work}/python.profdata ${built}.profdata)
+    endif()
     file(REMOVE_RECURSE ${work} ${work}-documents)
   endif()
   pdf_docinfo_unpacked(${built}.zip "" ${built})

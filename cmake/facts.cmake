@@ -4,6 +4,7 @@
 # (facts.json in the build tree).
 include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/python.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 
 set(PDF_DOCINFO_VENDOR "${PROJECT_NAME} maintainers")
 set(PDF_DOCINFO_CONTACT "${PDF_DOCINFO_VENDOR} <maintainers@pdf-docinfo.invalid>")

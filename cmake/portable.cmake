@@ -36,6 +36,8 @@ check_pie_supported(LANGUAGES CXX)
 target_link_libraries(embedded_python INTERFACE pybind11::headers
                       ${PDF_DOCINFO_PORTABLE_CPYTHON}/lib${PDF_DOCINFO_PYTHON}.so.1.0)
 target_include_directories(embedded_python SYSTEM INTERFACE ${PDF_DOCINFO_PORTABLE_CPYTHON}/include/${PDF_DOCINFO_PYTHON})
+# The cache's headers and compiler named as cache/..., wherever the cache is.
+add_compile_options(-ffile-prefix-map=${PDF_DOCINFO_CACHE}/=cache/)
 
 function(pdf_docinfo_portable_executable target)
   # Only runtime/ beside the executable: no path of the build machine.

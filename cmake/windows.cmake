@@ -21,7 +21,8 @@ function(pdf_docinfo_windows_built pins runtime out)
   set(dll ${runtime}/python${PDF_DOCINFO_PYTHON_TAG}.dll)
   set(inputs ${pins} ${dll} ${PDF_DOCINFO_CMAKE_DIR}/pe_exports.py ${scripts}/pyexpat-windows.sh ${scripts}/expat.sh
              ${scripts}/unpack.sh)
-  pdf_docinfo_inputs_key(key "${zig_folder}" ${inputs})
+  # Named by what makes it, never by where the cache is.
+  pdf_docinfo_inputs_key(key "zig ${zig_folder_sha256}" ${inputs})
   set(built ${PDF_DOCINFO_CACHE}/cpython-windows-built-${key})
   if(NOT EXISTS ${built})
     message(STATUS "Making the Windows runtime's headers, import library and pyexpat (kept in ${built})")
@@ -55,12 +56,15 @@ enable_language(RC)
 target_link_libraries(embedded_python INTERFACE pybind11::headers
                       ${PDF_DOCINFO_WINDOWS_BUILT}/libpython${PDF_DOCINFO_PYTHON_TAG}.dll.a)
 target_include_directories(embedded_python SYSTEM INTERFACE ${PDF_DOCINFO_WINDOWS_BUILT}/include)
+# The cache's headers named as cache/..., wherever the cache is.
+add_compile_options(-ffile-prefix-map=${PDF_DOCINFO_CACHE}/=cache/)
 # The runtime's pyconfig.h says 64-bit only to Microsoft's compiler.
 target_compile_definitions(embedded_python INTERFACE MS_WIN64)
 
 # The executable needs only Windows' own DLLs, python3N.dll and the VC runtime shipped beside
 # it: GCC's C++ runtime, libgcc and winpthread are linked in. It carries its manifest (runs as
-# the invoking user, long paths) and version information.
+# the invoking user, long paths) and version information. Its PE header bears no time stamp (0),
+# so that the header's checksum, and every other byte, follow from the content alone.
 function(pdf_docinfo_windows_executable target)
   # Both with the project's name, version and summary filled in.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/${PROJECT_NAME}.manifest.in
@@ -70,5 +74,5 @@ function(pdf_docinfo_windows_executable target)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.rc)
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.rc APPEND PROPERTY OBJECT_DEPENDS
                ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.manifest)
-  target_link_options(${target} PRIVATE -static -s)
+  target_link_options(${target} PRIVATE -static -s -Wl,--no-insert-timestamp)
 endfunction()

@@ -14,6 +14,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_RPM_PACKAGE_URL "${PROJECT_HOMEPAGE_URL}")
+# Every package bears the build's one time (cmake/source_date.cmake), given to cpack by
+# packaging/cpack_time.cmake (the portable packages' cpack.cmake includes it); once a package is
+# made, a .deb's outer members get dpkg-deb's modes (packaging/deb_modes.cmake), and SHA256SUMS
+# beside it names it with its hash (cmake/sha256sums.cmake).
+include(${PROJECT_SOURCE_DIR}/cmake/source_date.cmake)
+set(CPACK_PDF_DOCINFO_SOURCE_DATE_EPOCH ${PDF_DOCINFO_SOURCE_DATE_EPOCH})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack_time.cmake)
+set(CPACK_PDF_DOCINFO_PYTHON ${PDF_DOCINFO_HOST_PYTHON})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_modes.cmake ${PROJECT_SOURCE_DIR}/cmake/sha256sums.cmake)
+# Modes whatever the builder's umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/open_directories.cmake)
 
 # The desktop entry and the manual pages, with the summary, name and version filled in.
 set(PDF_DOCINFO_DOCUMENTS ${CMAKE_BINARY_DIR}/documents)

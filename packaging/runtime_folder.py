@@ -13,8 +13,10 @@ runtime's files.
 """
 import argparse
 import importlib.util
+import os
 import shutil
 import sys
+import time
 import zipfile
 from importlib._bootstrap_external import _code_to_hash_pyc
 from pathlib import Path, PurePosixPath
@@ -40,8 +42,10 @@ TEST_PACKAGES = {"test", "tests", "idle_test"}
 PACKAGE_EXCLUDED = {"SelfTest", "py.typed"}
 PACKAGE_EXCLUDED_SUFFIXES = {".pyi"}
 
-# Fixed times in the zips, so that the same inputs give the same bytes.
-ZIP_TIME = (2026, 1, 1, 0, 0, 0)
+# One time for every member of the zips, so that the same inputs give the same bytes: the build's
+# (SOURCE_DATE_EPOCH, which the build sets from its commit), else 2026-01-01; zip stores none
+# before 1980.
+ZIP_TIME = time.gmtime(max(int(os.environ.get("SOURCE_DATE_EPOCH", "1767225600")), 315532800))[:6]
 
 
 def pyc(source, display_name):

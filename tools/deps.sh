@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, and the packages named as
 # arguments, only when one is missing, so that a second run costs a few dpkg look-ups. With
-# --build first, only what building and running the tool need (tools/try.sh).
+# --build first, only what building and running the tool need (tools/try.sh). An argument
+# NAME=VERSION wants exactly that version (apt-get installs it, in place of another).
 set -euo pipefail
 
 # The Python the tool embeds, as cmake/python.cmake states its version; the build fetches its
@@ -30,7 +31,12 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  if [[ $p == *=* ]]; then
+    [ "$(dpkg-query -W -f='${Status} ${Version}' "${p%%=*}" 2>/dev/null)" = "install ok installed ${p#*=}" ] ||
+      missing+=("$p")
+  else
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  fi
 done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"

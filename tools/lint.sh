@@ -8,16 +8,16 @@ cd "$(dirname "$0")/.."
 sources=$(git ls-files '*.cc' | grep -v '_windows\.cc$')
 windows_sources=$(git ls-files '*_windows.cc')
 
-# clang-tidy reads g++'s compile commands; drop the one flag clang does not know.
+# clang-tidy reads g++'s compile commands; drop the flags clang does not know.
 mkdir -p build/lint
-sed 's/ -ffile-prefix-map=[^ ]*//' build/compile_commands.json > build/lint/compile_commands.json
+sed 's/ -ffile-prefix-map=[^ ]*//g' build/compile_commands.json > build/lint/compile_commands.json
 echo "clang-tidy: $(echo "$sources" | wc -l) files"
 echo "$sources" | xargs -P "$(nproc)" -n 4 clang-tidy -p build/lint --quiet 2>/dev/null
 
 if [ -f build-windows/compile_commands.json ]; then
   # The MinGW-w64 target, with GCC's C++ headers for it.
   mkdir -p build-windows/lint
-  sed 's/ -ffile-prefix-map=[^ ]*//' build-windows/compile_commands.json \
+  sed 's/ -ffile-prefix-map=[^ ]*//g' build-windows/compile_commands.json \
     > build-windows/lint/compile_commands.json
   cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-posix/include/c++ | tail -1)
   echo "clang-tidy (Windows): $(echo "$windows_sources" | wc -l) files"

@@ -34,7 +34,10 @@ deps=$work/deps
 
 . "$here/unpack.sh"
 
-flags="-O2 -fPIC -g0"
+# No path of the build machine in what is built: the scratch folder and the compiler's own files
+# (its headers, libc++) are named /build and /zig in __FILE__ and in _sysconfigdata.
+maps="-ffile-prefix-map=$work=/build -ffile-prefix-map=$(dirname "$zig")=/zig"
+flags="-O2 -fPIC -g0 $maps"
 # zlib, as a static library.
 src=$(unpack zlib)
 (cd "$src" && CC="$cc" CFLAGS="$flags" AR="$zig ar" RANLIB="$zig ranlib" ./configure --static --prefix="$deps" >/dev/null &&
@@ -77,18 +80,19 @@ if [ "$arch" != "$(uname -m)" ]; then
   cross=(--host="$arch-linux-gnu" --build="$(uname -m)-linux-gnu" --with-build-python="$build_python")
 fi
 
-# configure_python EXTRA_CFLAGS EXTRA_LDFLAGS [LIBS]: configures the build folder $work/cpython.
+# configure_python EXTRA_CFLAGS EXTRA_LDFLAGS [LIBS]: configures the build folder $work/cpython,
+# naming the sources by their relative path (../python3.N), which the interpreter keeps (VPATH).
 configure_python() {
   rm -rf "$work/cpython"
   mkdir "$work/cpython"
   (cd "$work/cpython" &&
    env $disabled MODULE_BUILDTYPE=static LIBS="${3:-}" CC="$cc" AR="$zig ar" RANLIB="$zig ranlib" \
      OPT="-DNDEBUG -fwrapv -O3 -g0" \
-     CFLAGS_NODIST="-flto=thin -fno-semantic-interposition $1" \
+     CFLAGS_NODIST="-flto=thin -fno-semantic-interposition $maps $1" \
      LDFLAGS_NODIST="-flto=thin -fno-semantic-interposition $2" \
      ZLIB_CFLAGS="-I$deps/include" ZLIB_LIBS="$deps/lib/libz.a" \
      LIBFFI_CFLAGS="-I$deps/include" LIBFFI_LIBS="$deps/lib/libffi.a" \
-     "$python/configure" -q --prefix=/ --enable-shared --without-ensurepip --without-static-libpython \
+     "../$python_package/configure" -q --prefix=/ --enable-shared --without-ensurepip --without-static-libpython \
        --with-builtin-hashlib-hashes=md5,sha1,sha256,sha512,sha3,blake2 \
        "${cross[@]}" >"$work/configure.log" 2>&1) || { tail -40 "$work/configure.log" >&2; exit 1; }
   { cat "$work/cpython/Modules/Setup.stdlib"
@@ -111,8 +115,17 @@ if [ -n "$training" ]; then
   site=$work/training-site
   mkdir -p "$site"
   for wheel in "$wheels"/*.whl; do (cd "$site" && "$build_python" -I -m zipfile -e "$wheel" .); done
-  (cd "$work/cpython" && LD_LIBRARY_PATH=. LLVM_PROFILE_FILE="$work/profile/%p-%m.profraw" \
-     ./python -E -s -B "$here/train.py" "$site" "$documents" "$work/training-out")
+  cp "$here/train.py" "$work/train.py"
+  # The same work each time, so that the profile, and the code it lays out, are the same: one
+  # process, in the scratch folder whose path never changes, with a fixed hash seed, the same
+  # environment, and the same addresses (no address-space randomisation: the interpreter's dicts
+  # keyed by objects' addresses then probe alike); train.py makes pypdf's random bytes fixed. The
+  # environment is only what is named here (so no -E, which would ignore the hash seed). The seed
+  # is not 0: that one leaves the secret zero, and expat takes a salt of zero for none and draws
+  # a random one for its tables.
+  (cd "$work/cpython" && env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TZ=UTC PYTHONHASHSEED=1 LD_LIBRARY_PATH=. \
+     LLVM_PROFILE_FILE="$work/profile/%m.profraw" setarch "$(uname -m)" -R \
+     ./python -s -B "$work/train.py" "$site" "$documents" "$work/training-out")
   "$profdata" merge -o "$work/python.profdata" "$work"/profile/*.profraw
   configure_python "-fprofile-use=$work/python.profdata -Wno-profile-instr-unprofiled -Wno-profile-instr-out-of-date -Wno-backend-plugin" \
                    "-fprofile-use=$work/python.profdata"
@@ -136,10 +149,19 @@ cp "$work/cpython/pyconfig.h" "$stage/include/python$version/"
 (cd "$python/Lib" && find . -name '*.py' -not -path './test/*' -not -path '*/tests/*' -not -path './idlelib/*' \
    -not -path './tkinter/*' -not -path './turtledemo/*' -not -path './lib2to3/*' -not -path './ensurepip/*' |
    tar -cf - -T - | tar -xf - -C "$stage/lib/python$version")
-cp "$work/cpython/$(cat "$work/cpython/pybuilddir.txt")"/_sysconfigdata_*.py "$stage/lib/python$version/"
+# _sysconfigdata records the configuration: the install's paths (prefix /), and the build's flags
+# with the same names for the build's paths as the compiler's maps.
+for data in "$work/cpython/$(cat "$work/cpython/pybuilddir.txt")"/_sysconfigdata_*.py; do
+  sed -e "s|$work|/build|g" -e "s|$(dirname "$zig")|/zig|g" "$data" > "$stage/lib/python$version/$(basename "$data")"
+done
+if grep -l -e "$work" -e "$(dirname "$zig")" -r "$stage"; then
+  echo "the runtime names the build's paths" >&2
+  exit 1
+fi
 rm -f "$out"
+chmod -R u+rw,go=rX "$stage"
 (cd "$stage" && find . -type f | LC_ALL=C sort | sed 's|^\./||' | TZ=UTC xargs touch -d 2026-01-01 &&
-   find . -type f | LC_ALL=C sort | sed 's|^\./||' | "$build_python" -I -c '
+   find . -type f | LC_ALL=C sort | sed 's|^\./||' | TZ=UTC "$build_python" -I -c '
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     for name in sys.stdin.read().split():

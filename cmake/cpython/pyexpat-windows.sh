@@ -40,11 +40,18 @@ fi
 grep -q 'Py_EnterRecursiveCall(" in conv_content_model")' "$module" ||
   { echo "pyexpat.c no longer guards the depth of content models" >&2; exit 1; }
 
-# As CPython's own Windows project builds the module (PCbuild/pyexpat.vcxproj).
+# As CPython's own Windows project builds the module (PCbuild/pyexpat.vcxproj); the scratch
+# folder, the headers' folder and the compiler's own files named /build, /include and /zig in
+# __FILE__, wherever the cache is.
 modules=$python/Modules
 "$zig" cc -target x86_64-windows-gnu -shared -O2 -g0 -s -DNDEBUG -DMS_WIN64 \
+  -ffile-prefix-map="$work"=/build -ffile-prefix-map="$headers"=/include -ffile-prefix-map="$(dirname "$zig")"=/zig \
   -D_CRT_SECURE_NO_WARNINGS -DPYEXPAT_EXPORTS -DXML_STATIC \
   -I"$headers" -I"$modules/expat" \
   "$module" "$modules/expat/xmlparse.c" "$modules/expat/xmlrole.c" "$modules/expat/xmltok.c" \
   "$import_library" -o "$work/pyexpat.pyd"
+if grep -q -e "$work" -e "$headers" -e "$(dirname "$zig")" "$work/pyexpat.pyd"; then
+  echo "pyexpat.pyd names the build's paths" >&2
+  exit 1
+fi
 mv "$work/pyexpat.pyd" "$out"

@@ -1,12 +1,19 @@
 """The training of the runtime's profile-guided optimisation: the tool's own work, done with the
 same pypdf calls by the instrumented interpreter on the documents it is given (the suite's
 fixtures and the benchmark's generated document): each listed, its XMP read, and cleared into a
-copy. Damaged documents are part of the work: what pypdf refuses is skipped.
+copy, in the same order each time. Damaged documents are part of the work: what pypdf refuses
+is skipped.
 
 Usage: python train.py SITE_PACKAGES DOCUMENTS OUT
 """
+import os
+import random
 import sys
 from pathlib import Path
+
+# pypdf's random bytes (the copies' identifiers, encryption's keys and vectors) the same on every
+# run, so that every training does the same work and gives the same profile.
+os.urandom = random._urandom = random.Random(20261213).randbytes
 
 sys.path.insert(0, sys.argv[1])
 import pypdf  # noqa: E402

@@ -1,7 +1,7 @@
 # Read by cpack for each generator: which components of the build its package holds, under which
-# prefix, and the tarball's name. Every file of every package bears one time (2026-01-01), the
-# packages' own time too, whenever they are made.
-set(ENV{SOURCE_DATE_EPOCH} 1767225600)
+# prefix, and the tarball's name. Every file of every package bears the build's one time, the
+# packages' own time too, whenever they are made (packaging/cpack_time.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/../cpack_time.cmake)
 set(build "${CPACK_PDF_DOCINFO_BUILD};${CPACK_PACKAGE_NAME}")
 if(CPACK_GENERATOR STREQUAL "TXZ")
   set(CPACK_INSTALL_CMAKE_PROJECTS "${build};folder;/")

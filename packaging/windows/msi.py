@@ -3,24 +3,36 @@ installs the Windows folder into %LOCALAPPDATA%\\Programs\\pdf-docinfo without a
 rights, with a Start-menu entry, a desktop shortcut to drop PDF files on and a "Send to" entry,
 all removed again by an uninstall from the system's list of programs.
 
-    python3 packaging/windows/msi.py --facts facts/facts.json --folder pdf-docinfo --out x.wxs
+    python3 packaging/windows/msi.py --facts facts/facts.json --folder pdf-docinfo --time EPOCH --out x.wxs
     wixl -a x64 -o pdf-docinfo-0.1.0-win64.msi x.wxs          (both in build-windows/)
 
 The product's name, version, vendor and summary come from the build's facts (cmake/facts.cmake).
 
 The files are named relative to the folder's parent, where wixl runs.
 Every identifier is derived from the file's path, so that the same folder gives the same
-source; the upgrade code is fixed for good, so that a newer package replaces an older one.
+source; the upgrade code is fixed for good, so that a newer package replaces an older one. The
+product code and the package code are derived from what the package holds (the folder's files,
+the facts, this script), so that two builds of one commit are one package and anything else is
+another, as Windows Installer wants; the package's dates (its summary's, its files' in the
+cabinet) are the build's one time (EPOCH: SOURCE_DATE_EPOCH, which the build takes from its
+commit).
 
 The shortcuts' descriptions and the comment in the list of programs are in English and
 Japanese. wixl (msitools 0.101) cannot store text that is not ASCII, so it builds the package
 with the English texts and this script, run a second time by the Windows Python under Wine,
 writes both into the built package through Windows Installer's own API (codepage 932):
 
-    wine python.exe packaging/windows/msi.py --facts facts/facts.json --texts pdf-docinfo-0.1.0-win64.msi
+    wine python.exe packaging/windows/msi.py --facts facts/facts.json --folder pdf-docinfo --time EPOCH \
+        --texts pdf-docinfo-0.1.0-win64.msi
+
+That second run also writes the summary's package code and dates, which wixl makes afresh on
+every run.
 """
 import argparse
+import hashlib
 import json
+import os
+import re
 import sys
 import uuid
 from pathlib import Path
@@ -84,6 +96,33 @@ def shortcut(component, directory, name, description, program):
     </DirectoryRef>'''
 
 
+def content_digest(folder, facts):
+    """A hash of everything the package holds: the folder's files (names and bytes), the facts
+    and this script, which makes every table."""
+    digest = hashlib.sha256(Path(__file__).read_bytes())
+    digest.update(json.dumps(facts, sort_keys=True).encode())
+    for path in sorted(p for p in folder.rglob("*") if p.is_file()):
+        data = path.read_bytes()
+        digest.update(f"\0{path.relative_to(folder).as_posix()}\0{len(data)}\0".encode())
+        digest.update(data)
+    return digest.hexdigest()
+
+
+def product_code(digest):
+    return guid("product/" + digest)
+
+
+def package_code(digest):
+    return guid("package/" + digest)
+
+
+def set_times(folder, time):
+    """Gives every file of `folder` the time `time`, which the cabinet records for each."""
+    for path in folder.rglob("*"):
+        if path.is_file():
+            os.utime(path, (time, time))
+
+
 def read_facts(path):
     """The build's facts (facts.json, written by cmake/facts.cmake)."""
     return json.loads(Path(path).read_text(encoding="utf-8"))
@@ -114,7 +153,7 @@ def both(english, japanese):
     return f"{english} / {japanese}"
 
 
-def source(folder, facts):
+def source(folder, facts, digest):
     components = []
     files = directory_xml(folder, "", "            ", components)
     english = [s[:4] for s in shortcuts(facts)]
@@ -123,7 +162,7 @@ def source(folder, facts):
     name, version, summary = facts["name"], facts["version"], comment(facts)[0]
     return f'''<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="{name}" Language="1033" Version="{version}" Manufacturer={quoteattr(facts["vendor"])}
+  <Product Id="{product_code(digest)}" Name="{name}" Language="1033" Version="{version}" Manufacturer={quoteattr(facts["vendor"])}
            UpgradeCode="{UPGRADE_CODE}">
     <Package InstallerVersion="500" Compressed="yes" InstallScope="perUser"
              Description="{name} {version}"
@@ -159,13 +198,55 @@ def source(folder, facts):
 '''
 
 
-def write_texts(package, facts):
+# Summary information properties, and their types.
+PID_REVNUMBER, PID_CREATE_DTM, PID_LASTSAVE_DTM = 9, 12, 13
+VT_LPSTR, VT_FILETIME = 30, 64
+# From 1601 to 1970, in seconds: FILETIME counts 100 ns from 1601.
+FILETIME_EPOCH = 11644473600
+
+
+# wixl's summary: the package code (a string of 39 bytes with its null) and, after a byte of
+# padding, the times of creation and last save.
+WIXL_SUMMARY = re.compile(rb"\x1e\x00\x00\x00\x27\x00\x00\x00\{[0-9A-F-]{36}\}\x00")
+FILETIME_VALUE = b"\x40\x00\x00\x00"
+
+
+def filetime(time):
+    """`time` (seconds since 1970) as a FILETIME's two 32-bit halves."""
+    ticks = (time + FILETIME_EPOCH) * 10_000_000
+    return ticks & 0xFFFFFFFF, ticks >> 32
+
+
+def stamp_wixl_summary(package, digest, time):
+    """Writes the package code of `digest` and the time `time` over the random code and the
+    time of building that wixl wrote into the summary of `package`, in place (the same lengths).
+    Windows Installer writes its summary anew and leaves the old copy's bytes in the file: that
+    copy must be the same on every build too."""
+    data = bytearray(Path(package).read_bytes())
+    found = list(WIXL_SUMMARY.finditer(data))
+    if len(found) != 1:
+        raise SystemExit(f"{package}: {len(found)} package codes where wixl writes one")
+    start, end = found[0].start() + 8, found[0].end()
+    data[start:end - 1] = package_code(digest).encode("ascii")
+    low, high = filetime(time)
+    for value in (end + 1, end + 13):
+        if data[value:value + 4] != FILETIME_VALUE:
+            raise SystemExit(f"{package}: no time where wixl writes its summary's times")
+        data[value + 4:value + 12] = low.to_bytes(4, "little") + high.to_bytes(4, "little")
+    Path(package).write_bytes(bytes(data))
+
+
+def write_texts(package, facts, digest, time):
     """Sets the package's codepage to CODEPAGE and writes the English and Japanese texts into its
-    Shortcut and Property tables, through Windows Installer (msi.dll); Windows only."""
+    Shortcut and Property tables, and into its summary the package code of `digest` and the time
+    `time` (seconds since 1970) as its creation and last save, through Windows Installer
+    (msi.dll); Windows only."""
     import ctypes
     import tempfile
     from ctypes import wintypes
     msi = ctypes.windll.msi
+    msi.MsiSummaryInfoSetPropertyW.argtypes = [wintypes.DWORD, wintypes.UINT, wintypes.UINT, wintypes.INT,
+                                               ctypes.POINTER(wintypes.FILETIME), wintypes.LPCWSTR]
 
     def check(status):
         if status != 0:
@@ -182,6 +263,7 @@ def write_texts(package, facts):
             msi.MsiCloseHandle(record)
             msi.MsiCloseHandle(view)
 
+    stamp_wixl_summary(package, digest, time)
     database = wintypes.DWORD()
     check(msi.MsiOpenDatabaseW(str(package), ctypes.c_wchar_p(1), ctypes.byref(database)))  # transacted
     try:
@@ -192,6 +274,16 @@ def write_texts(package, facts):
             update(database, "UPDATE `Shortcut` SET `Description` = ? WHERE `Shortcut` = ?",
                    both(english, japanese), f"{component}_lnk")
         update(database, "UPDATE `Property` SET `Value` = ? WHERE `Property` = 'ARPCOMMENTS'", both(*comment(facts)))
+        summary = wintypes.DWORD()
+        check(msi.MsiGetSummaryInformationW(database, None, 3, ctypes.byref(summary)))
+        try:
+            stamp = wintypes.FILETIME(*filetime(time))
+            check(msi.MsiSummaryInfoSetPropertyW(summary, PID_REVNUMBER, VT_LPSTR, 0, None, package_code(digest)))
+            for property_id in (PID_CREATE_DTM, PID_LASTSAVE_DTM):
+                check(msi.MsiSummaryInfoSetPropertyW(summary, property_id, VT_FILETIME, 0, ctypes.byref(stamp), None))
+            check(msi.MsiSummaryInfoPersist(summary))
+        finally:
+            msi.MsiCloseHandle(summary)
         check(msi.MsiDatabaseCommit(database))
     finally:
         msi.MsiCloseHandle(database)
@@ -200,15 +292,18 @@ def write_texts(package, facts):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--facts", type=Path, required=True, help="the build's facts.json")
-    parser.add_argument("--folder", type=Path, help="the Windows folder")
+    parser.add_argument("--folder", type=Path, required=True, help="the Windows folder")
+    parser.add_argument("--time", type=int, required=True, help="the package's time, in seconds since 1970")
     parser.add_argument("--out", type=Path, help="the .wxs to write")
     parser.add_argument("--texts", type=Path, help="a built package to write the English and Japanese texts into")
     args = parser.parse_args()
     facts = read_facts(args.facts)
+    folder = args.folder.resolve()
     if args.texts:
-        write_texts(args.texts, facts)
+        write_texts(args.texts, facts, content_digest(folder, facts), args.time)
     else:
-        args.out.write_text(source(args.folder.resolve(), facts), encoding="utf-8")
+        set_times(folder, args.time)
+        args.out.write_text(source(folder, facts, content_digest(folder, facts)), encoding="utf-8")
 
 
 if __name__ == "__main__":
