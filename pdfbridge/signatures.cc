@@ -90,8 +90,9 @@ Unsigned SignatureRemoval::finish() {
   py::object flags = entry(form, "/SigFlags");
   if (!py::isinstance<py::int_>(flags)) return result;
   py::module_ generic = py::module_::import("pypdf.generic");
+  // Cleared in the runtime's own integers: a document's flags may be of any size.
   form[generic.attr("NameObject")("/SigFlags")] =
-      generic.attr("NumberObject")(flags.cast<long>() & ~(kSignaturesExist | kAppendOnly));
+      generic.attr("NumberObject")(flags.attr("__and__")(py::int_(~(kSignaturesExist | kAppendOnly))));
   return result;
 }
 

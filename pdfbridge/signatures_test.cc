@@ -99,4 +99,16 @@ TEST(RemoveSignatures, FieldsWhoseParentsLoopEndTheSearch) {
   EXPECT_FALSE(remove_signatures(writer).removed);
 }
 
+// Flags of any size lose only the two bits of signatures: a long holds 32 bits on Windows.
+TEST(RemoveSignatures, FlagsBeyondALongLoseTheirSignatureBits) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.catalog_extra = "/AcroForm << /Fields [4 0 R] /SigFlags 8589934599 >>";
+  pdf.objects = {"<< /FT /Sig /T (s) /V << /Type /Sig /Filter /Adobe.PPKLite /Contents <00> >> >>"};
+  pdfbridge::Writer writer = testing_support::cloned(py_path(dir.write("in.pdf", pdf.bytes())));
+  EXPECT_TRUE(remove_signatures(writer).removed);
+  py::object flags = writer.object().attr("root_object")["/AcroForm"]["/SigFlags"];
+  EXPECT_TRUE(flags.equal(py::int_(8589934599LL - 3))) << std::string(py::str(flags));
+}
+
 }  // namespace
