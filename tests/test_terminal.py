@@ -122,15 +122,21 @@ def long_document(tmp_path_factory):
     return lasting_document(tmp_path_factory.mktemp("long"), 3.0, run)
 
 
-def test_long_clearing_shows_a_working_sign_and_leaves_only_the_dialogue(long_document):
-    child = spawn(long_document.parent, "long.pdf")
+def cleared_on_a_terminal(document):
+    """What the terminal was sent while the tool cleared `document` on it, answered as a user
+    answers; the run must complete."""
+    child = spawn(document.parent, document.name)
     child.logfile_read = shown = io.StringIO()
     child.expect_exact(PROMPT)
     child.sendline("d")
     child.expect_exact(CLOSING.rstrip("\n"))
     child.sendline("")
     assert finish(child) == (0, None)
-    raw = shown.getvalue()
+    return shown.getvalue()
+
+
+def test_long_clearing_shows_a_working_sign_and_leaves_only_the_dialogue(long_document):
+    raw = cleared_on_a_terminal(long_document)
     assert re.search(r"\r(copying the document|clearing the copy|writing the copy)[^\r\n]* \.\.\.", raw)
     dialogue = (echo(long_document).replace("\n", "\r\n") + PROMPT + "d\r\n"
                 + (DELETING + SHOWING + "/Author : e\n/Title : \n" + CLOSING).replace("\n", "\r\n"))
@@ -150,14 +156,7 @@ def warned_document(tmp_path_factory):
 
 
 def test_warnings_during_a_long_clearing_stand_on_lines_of_their_own(warned_document):
-    child = spawn(warned_document.parent, "long.pdf")
-    child.logfile_read = shown = io.StringIO()
-    child.expect_exact(PROMPT)
-    child.sendline("d")
-    child.expect_exact(CLOSING.rstrip("\n"))
-    child.sendline("")
-    assert finish(child) == (0, None)
-    raw = shown.getvalue()
+    raw = cleared_on_a_terminal(warned_document)
     assert re.search(r"\rcopying the document[^\r\n]* \.\.\.\r +\rObject count", raw)
     dialogue = screen_lines(echo(warned_document) + PROMPT + "d\n" + DELETING + SHOWING
                             + "/Author : e\n/Title : \n" + CLOSING)
