@@ -5,11 +5,13 @@
 
 #include "app/progress_line.h"
 #include "app/runtime.h"
+#include "app/summary.h"
 #include "console/console.h"
 #include "console/terminal_safe.h"
 #include "docinfo/clearing.h"
 #include "docinfo/listing.h"
 #include "docinfo/output_copy.h"
+#include "docinfo/survey.h"
 
 namespace app {
 
@@ -49,6 +51,21 @@ class ClearingDialogue : public docinfo::ClearingProgress {
   ProgressLine status_;
 };
 
+// The survey's stages on the status line: its walk is not a clearing, nothing is changed.
+class SurveyLine : public docinfo::Progress {
+ public:
+  void now(docinfo::Stage stage, HowFar how_far) override {
+    if (stage == docinfo::Stage::kClearing) {
+      status_.show("looking for what describes the document");
+    } else {
+      status_.now(stage, std::move(how_far));
+    }
+  }
+
+ private:
+  ProgressLine status_;
+};
+
 // The line that tells the user that the copy of a signed document is not signed.
 std::string unsigned_note(size_t signatures) {
   return "The document was signed (" + std::to_string(signatures) +
@@ -63,9 +80,9 @@ std::string further_files_note(size_t further) {
          " not handled: the tool takes one file a run (README: Many files)";
 }
 
-}  // namespace
 
-void display(py::handle path) {
+// Writes the heading line and the entries of the document at `path`, as display() does.
+void list(py::handle path) {
   console::print("メタデータを表示します↓");
   ProgressLine status;
   const std::vector<docinfo::Entry> entries = docinfo::read_entries(path, status);
@@ -84,16 +101,30 @@ void display(py::handle path) {
   status.show("listing");
 }
 
+}  // namespace
+
+void display(py::handle path) {
+  list(path);
+  docinfo::Survey survey;
+  {
+    // The sign of work ends with the survey, before its lines.
+    SurveyLine status;
+    survey = docinfo::survey(path, status);
+  }
+  for (const std::string& line : display_summary(survey.findings, survey.unread)) console::note(line);
+}
+
 void clear(py::handle full_path) {
   console::print("メタデータを削除します↓");
-  size_t signatures = 0;
+  plain::Findings removed(false);
   {
     // The sign of work ends with the clearing, before the note and the listing.
     ClearingDialogue dialogue;
-    signatures = docinfo::clear(full_path, dialogue);
+    removed = docinfo::clear(full_path, dialogue);
   }
-  if (signatures > 0) console::note(unsigned_note(signatures));
-  display(docinfo::output_copy_path(full_path));
+  if (const size_t signatures = signatures_found(removed); signatures > 0) console::note(unsigned_note(signatures));
+  list(docinfo::output_copy_path(full_path));
+  if (const std::string summary = removal_summary(removed); !summary.empty()) console::note(summary);
 }
 
 py::str absolute_path(py::handle argument) {

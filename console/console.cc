@@ -11,8 +11,18 @@ py::object print_function() {
 void note(const std::string& line) {
   using namespace pybind11::literals;
   clear_status();
-  py::object stderr_ = py::module_::import("sys").attr("stderr");
+  py::module_ sys = py::module_::import("sys");
+  py::object stderr_ = sys.attr("stderr");
   if (stderr_.is_none()) return;
+  // What the dialogue wrote before the note stands before it, where both go to one place.
+  if (py::object stdout_ = sys.attr("stdout"); !stdout_.is_none()) {
+    try {
+      stdout_.attr("flush")();
+    } catch (py::error_already_set& e) {
+      // A failing standard output is the dialogue's to report, at its next line.
+      if (!e.matches(PyExc_Exception)) throw;
+    }
+  }
   print_function()(line, "file"_a = stderr_, "flush"_a = true);
 }
 

@@ -14,6 +14,7 @@
 #include "pdfbridge/object_streams.h"
 #include "pdfbridge/passes.h"
 #include "pdfbridge/protection.h"
+#include "pdfbridge/revisions.h"
 #include "pdfbridge/unreferenced.h"
 #include "pdfbridge/xmp.h"
 #include "plain/conformance.h"
@@ -76,6 +77,8 @@ const std::vector<std::string> kThreadInformationKept = {"/Title"};
 // their titles, file references' platform names and embedded files' identifiers, the XFA
 // form's XMP packet and the name of the program that wrote it, and JPEG and JPEG 2000 images'
 // describing segments and boxes.
+}  // namespace
+
 pdfbridge::Stripping describing_data() {
   pdfbridge::Stripping stripping;
   stripping.entries = kDescribingEntries;
@@ -97,6 +100,8 @@ pdfbridge::Stripping describing_data() {
   return stripping;
 }
 
+namespace {
+
 // The copy's document information entries as (name, text) pairs.
 std::vector<std::pair<std::string, std::string>> entries_of(const pdfbridge::Writer& writer) {
   const pdfbridge::Info info = pdfbridge::document_info(writer);
@@ -109,7 +114,7 @@ std::vector<std::pair<std::string, std::string>> entries_of(const pdfbridge::Wri
 
 }  // namespace
 
-size_t clear(py::handle full_path, ClearingProgress& progress) {
+plain::Findings clear(py::handle full_path, ClearingProgress& progress) {
   require_regular_file(full_path);
   progress.now(Stage::kReadingDocument);
   pdfbridge::Reader pdf = pdfbridge::read_document(full_path);
@@ -128,6 +133,13 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   progress.now(Stage::kClearing);
   // The input's objects are not needed beside the copy: their memory goes now. Its file stays
   // open until the copy is written, for the copy's streams that read their bytes from it.
+  // The earlier revisions and the old identifier are not in the copy: it is written whole, with
+  // an identifier of its own.
+  plain::Findings findings(false);
+  for (size_t i = pdfbridge::earlier_revisions(pdf).size(); i > 0; --i) {
+    findings.found({plain::Rule::kEarlierRevision, ""}, "revision");
+  }
+  if (!pdfbridge::file_identifier(pdf).empty()) findings.found({plain::Rule::kFileIdentifier, "/ID"}, "trailer");
   pdfbridge::release(pdf);
   // When the document information may also be the page tree, a page or the catalog, emptying it
   // could empty that part of the document; the copy gets a dictionary of its own instead, and
@@ -146,7 +158,7 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
   // goes, and the signatures, which hold only for the exact bytes they signed (the copy keeps
   // none, nor the certificates and validation data that came with them).
   const pdfbridge::Cleared cleared = pdfbridge::clear_objects(
-      pdf_output, describing_data(), protection && protection->attachments_undecrypted);
+      pdf_output, describing_data(), protection && protection->attachments_undecrypted, findings);
 
   py::str empty("");
   for (py::handle k : pdfbridge::info_keys(info)) {
@@ -188,7 +200,7 @@ size_t clear(py::handle full_path, ClearingProgress& progress) {
     progress.now(Stage::kWriting);
   });
   pdfbridge::close(pdf_output);
-  return cleared.signatures;
+  return findings;
 }
 
 }  // namespace docinfo

@@ -6,6 +6,8 @@
 #include <cstddef>
 
 #include "docinfo/progress.h"
+#include "pdfbridge/stripping.h"
+#include "plain/findings.h"
 
 namespace docinfo {
 
@@ -34,11 +36,16 @@ class ClearingProgress : public Progress {
 // before its own, holds each object of the document once, and is laid out as the document was:
 // its objects in object streams where the document had them and its version allows them (see
 // pdfbridge::write_packed), a cross-reference table otherwise. Writes the output copy beside the
-// input (see write_output_copy). Returns how many signatures the document had, which its copy
-// does not keep. The input is never written. A path that is not a regular file (see
+// input (see write_output_copy). Returns what the copy lost besides the document information's
+// values, counted (no values): each place the passes removed, the earlier revisions, the file
+// identifier, the signatures the document had. The input is never written. A path that is not a regular file (see
 // require_regular_file) and every other failure raise error_already_set; a failure before the
 // copy is moved into place leaves no new file behind. `progress` hears of each stage as it
 // begins.
-size_t clear(py::handle full_path, ClearingProgress& progress);
+plain::Findings clear(py::handle full_path, ClearingProgress& progress);
+
+// The rules of what only describes a document, as the clearing removes it, and as a survey
+// finds it (see survey).
+pdfbridge::Stripping describing_data();
 
 }  // namespace docinfo

@@ -67,7 +67,7 @@ TEST_P(Clear, EmptiesEveryEntryAndStampsTheAuthor) {
   const std::string before = read_file(input);
 
   Events events(dir.path() / "report_output.pdf");
-  EXPECT_EQ(docinfo::clear(py_path(input), events), 0U);
+  EXPECT_EQ(docinfo::clear(py_path(input), events).count({plain::Rule::kSignature, "signature"}), 0U);
 
   EXPECT_EQ(entries_of(dir.path() / "report_output.pdf"), GetParam().entries);
   EXPECT_EQ(read_file(input), before);
@@ -143,7 +143,7 @@ TEST(Clear, SignaturesAreCountedForTheCaller) {
                  "<< /Type /Sig /Filter /Adobe.PPKLite /Contents <00> /ByteRange [0 1 2 3] >>"};
   const auto input = dir.write("signed.pdf", pdf.bytes());
   Events events(dir.path() / "signed_output.pdf");
-  EXPECT_EQ(docinfo::clear(py_path(input), events), 1U);
+  EXPECT_EQ(docinfo::clear(py_path(input), events).count({plain::Rule::kSignature, "signature"}), 1U);
 }
 
 // `bytes` with an incremental update appended: `objects` (number, body), then a table of them and

@@ -137,7 +137,7 @@ void remove_scratch() {
 std::optional<size_t> cleared() {
   try {
     Quiet quiet;
-    return docinfo::clear(session->input_text, quiet);
+    return docinfo::clear(session->input_text, quiet).count({plain::Rule::kSignature, "signature"});
   } catch (py::error_already_set& failure) {
     if (failure.matches(session->refusals)) return std::nullopt;
     broken(std::string("internal exception: ") + failure.what());

@@ -5,11 +5,12 @@
 
 namespace pdfbridge {
 
-Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachments_undecrypted) {
+Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachments_undecrypted,
+                      plain::Findings& findings) {
   // The scan first, so that it sees each container as read, before another pass changes it.
   MisreadScan scan(writer, attachments_undecrypted);
-  SignatureRemoval removal(writer);
-  Stripper stripper(writer, stripping);
+  SignatureRemoval removal(writer, findings);
+  Stripper stripper(writer, stripping, findings);
   walk_objects(writer, scan, removal, stripper);
   // The signatures first: what they are is read before the stripping changes other objects.
   const Unsigned unsigned_copy = removal.finish();

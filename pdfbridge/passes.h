@@ -6,6 +6,7 @@
 
 #include "pdfbridge/document.h"
 #include "pdfbridge/stripping.h"
+#include "plain/findings.h"
 
 namespace pdfbridge {
 
@@ -20,8 +21,10 @@ struct Cleared {
 
 // The clearing's passes in one walk, each object visited once: the misread scan (MisreadScan,
 // with `attachments_undecrypted`), the signatures' removal (SignatureRemoval) and the stripping
-// of what `stripping` names (Stripper). Raises as MisreadScan::visit does, with the writer then
-// partly changed (nothing of it is written).
-Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachments_undecrypted);
+// of what `stripping` names (Stripper), each removal found in `findings`. Raises as
+// MisreadScan::visit does, with the writer then partly changed (nothing of it is written) and
+// `findings` holding what was found before.
+Cleared clear_objects(Writer& writer, const Stripping& stripping, bool attachments_undecrypted,
+                      plain::Findings& findings);
 
 }  // namespace pdfbridge

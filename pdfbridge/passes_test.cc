@@ -55,15 +55,17 @@ TEST_P(ClearObjects, RunsTheScanTheSignatureRemovalAndTheStrippingInOneWalk) {
   pdfbridge::Writer writer = testing_support::cloned(py_path(dir_.write("in.pdf", pdf.bytes())));
   if (c.refused) {
     try {
-      pdfbridge::clear_objects(writer, removing({"/PieceInfo"}), c.attachments_undecrypted);
+      plain::Findings findings(false);
+      pdfbridge::clear_objects(writer, removing({"/PieceInfo"}), c.attachments_undecrypted, findings);
       FAIL() << "a misread document passed";
     } catch (py::error_already_set& e) {
       EXPECT_TRUE(e.matches(py::module_::import("pypdf.errors").attr("PdfReadError")));
     }
     return;
   }
+  plain::Findings findings(false);
   const pdfbridge::Cleared cleared =
-      pdfbridge::clear_objects(writer, removing({"/PieceInfo"}), c.attachments_undecrypted);
+      pdfbridge::clear_objects(writer, removing({"/PieceInfo"}), c.attachments_undecrypted, findings);
   EXPECT_EQ(cleared.removed, c.removed);
   EXPECT_EQ(cleared.signatures, c.signatures);
   pdfbridge::drop_unreferenced(writer);
@@ -162,7 +164,8 @@ TEST_P(ClearGraphs, ChangeOnlyWhatTheyCheckedAndOutliveEveryChange) {
                  "/Resources << /ProcSet [/PDF] >> " + c.page_extra + " >>"};
   pdf.objects.insert(pdf.objects.end(), c.objects.begin(), c.objects.end());
   pdfbridge::Writer writer = testing_support::cloned(py_path(dir_.write("in.pdf", pdf.bytes())));
-  const pdfbridge::Cleared cleared = pdfbridge::clear_objects(writer, describing(), false);
+  plain::Findings findings(false);
+  const pdfbridge::Cleared cleared = pdfbridge::clear_objects(writer, describing(), false, findings);
   EXPECT_EQ(cleared.signatures, c.signatures);
   pdfbridge::drop_unreferenced(writer);
   const std::string bytes = written(writer);

@@ -22,7 +22,8 @@ py::object entry(py::handle dictionary, const char* key) {
 
 }  // namespace
 
-SignatureRemoval::SignatureRemoval(const Writer& writer) : writer_(writer.object()), objects_(writer) {
+SignatureRemoval::SignatureRemoval(const Writer& writer, plain::Findings& findings)
+    : writer_(writer.object()), objects_(writer), teller_(objects_, findings) {
   py::object catalog = writer_.attr("root_object");
   const Value permissions = objects_.resolve(Value(catalog).dictionary().get("/Perms"));
   // Permissions that are the catalog itself are none: the catalog's entries are walked as any.
@@ -47,8 +48,16 @@ Value SignatureRemoval::field_type(Dictionary field) const {
 }
 
 void SignatureRemoval::count(Value signature) {
-  if (is_signature(signature)) {
-    signatures_.emplace(signature.identity(), py::reinterpret_borrow<py::object>(signature.handle()));
+  if (!is_signature(signature) ||
+      !signatures_.emplace(signature.identity(), py::reinterpret_borrow<py::object>(signature.handle())).second) {
+    return;
+  }
+  const plain::Place place{plain::Rule::kSignature, "signature"};
+  teller_.findings().found(place, "signature");
+  const Dictionary dictionary = signature.dictionary();
+  for (const auto& [key, label] : {std::pair{"/Name", "signer"}, std::pair{"/M", "signed"}, std::pair{"/Location", "location"},
+                                   std::pair{"/Reason", "reason"}, std::pair{"/ContactInfo", "contact"}}) {
+    if (const Value value = dictionary.get(key)) teller_.strings(place, value, label);
   }
 }
 
@@ -76,6 +85,8 @@ Unsigned SignatureRemoval::finish() {
   }
   for (const char* key : {"/Perms", "/DSS", "/Legal"}) {
     if (catalog.contains(key)) {
+      teller_.findings().found({plain::Rule::kSignature, key}, "catalog");
+      teller_.findings().tell({plain::Rule::kSignature, key}, "the catalog's", key);
       catalog.attr("pop")(key);
       removed_ = true;
     }

@@ -8,7 +8,9 @@
 #include <unordered_map>
 
 #include "pdfbridge/document.h"
+#include "pdfbridge/telling.h"
 #include "pdfbridge/view.h"
+#include "plain/findings.h"
 
 namespace pdfbridge {
 
@@ -33,11 +35,12 @@ struct Unsigned {
 // attestation of what in the document could change its appearance), and clears the
 // "signatures exist" and "append only" bits of the form's /SigFlags. The fields and their
 // widgets stay, appearance and all: a reader shows unsigned signature fields where the
-// signatures were. A document with only empty signature fields is left as it is. The writer
-// outlives the removal.
+// signatures were. A document with only empty signature fields is left as it is. Each signature
+// is found in `findings` with its signer's name, time, location, reason and contact; each of
+// the catalog's entries with the entry's name. The writer and `findings` outlive the removal.
 class SignatureRemoval {
  public:
-  explicit SignatureRemoval(const Writer& writer);
+  SignatureRemoval(const Writer& writer, plain::Findings& findings);
 
   // Removes the value of `container` when it is a signed signature field.
   void visit(Value container, long number);
@@ -58,6 +61,7 @@ class SignatureRemoval {
 
   py::handle writer_;
   Objects objects_;
+  Teller teller_;
   py::str value_key_{"/V"};
   py::str type_key_{"/Type"};
   // The catalog's /Perms, whose signatures finish() counts and takes (none where it is the

@@ -19,7 +19,8 @@ using testing_support::written;
 
 // Runs the removal alone over every object, then finishes it.
 pdfbridge::Unsigned remove_signatures(pdfbridge::Writer& writer) {
-  pdfbridge::SignatureRemoval removal(writer);
+  plain::Findings findings(true);
+  pdfbridge::SignatureRemoval removal(writer, findings);
   pdfbridge::walk_objects(writer, removal);
   return removal.finish();
 }

@@ -8,9 +8,10 @@
 
 namespace pdfbridge {
 
-Stripper::Stripper(const Writer& writer, const Stripping& stripping)
+Stripper::Stripper(const Writer& writer, const Stripping& stripping, plain::Findings& findings)
     : stripping_(stripping),
       objects_(writer),
+      teller_(objects_, findings),
       info_(object_number(pypdf_private::writer_info_object(writer.object()))),
       catalog_(writer.object().attr("root_object")),
       entries_(stripping.entries.begin(), stripping.entries.end()),
@@ -34,6 +35,57 @@ void Stripper::Kept::add(Value container) {
   }
 }
 
+bool Stripper::remove_found(Dictionary container, const py::str& key, plain::Rule rule) {
+  const Value value = container.get(key);
+  if (!value) return false;
+  teller_.removed({rule, key.cast<std::string>()}, container.value(), Value(catalog_), value);
+  return container.remove(key);
+}
+
+bool Stripper::remove_found(Dictionary container, const std::vector<py::str>& keys, plain::Rule rule) {
+  bool removed = false;
+  for (const py::str& key : keys) removed = remove_found(container, key, rule) || removed;
+  return removed;
+}
+
+void Stripper::rewrite_image(Dictionary container, const std::vector<std::string>& outer, const JpegRewrite& rewrite,
+                             const ImageTags& tags, plain::Rule rule, const char* kind) {
+  plain::Findings& findings = teller_.findings();
+  rewrite_stream(container, outer, [&](std::string_view image) {
+    std::optional<std::string> rewritten = rewrite(image);
+    if (!rewritten) return rewritten;
+    const plain::Place place{rule, kind};
+    findings.found(place, "image");
+    if (findings.with_values() && tags) {
+      for (const auto& [label, value] : tags(image)) {
+        if (label == "XMP") {
+          teller_.xmp(place, value);
+        } else {
+          findings.tell(place, label, value);
+        }
+      }
+    }
+    return rewritten;
+  });
+}
+
+void Stripper::find_kept(Dictionary container) {
+  const Value subtype = objects_.resolve(container.get("/Subtype"));
+  if (container.has("/Rect") && subtype.is_text() && !subtype.is_text("/Widget") && !subtype.is_text("/Link")) {
+    if (const Value author = objects_.resolve(container.get("/T")); author.is_text() && !objects_.types().is_name(author)) {
+      const plain::Place comments{plain::Rule::kKept, "comments"};
+      teller_.findings().found(comments, "comment");
+      teller_.strings(comments, author, "authors");
+    }
+  }
+  if (container.has("/EF")) {
+    const plain::Place attachments{plain::Rule::kKept, "attachments"};
+    teller_.findings().found(attachments, "attachment");
+    const Value name = container.has("/UF") ? container.get("/UF") : container.get("/F");
+    if (name) teller_.strings(attachments, name, "attachments' names");
+  }
+}
+
 bool Stripper::page_or_xobject(Dictionary container) const {
   return objects_.holds(container, "/Type", "/Page") ||
          (objects_.types().is_stream(container.value()) &&
@@ -52,9 +104,11 @@ bool Stripper::file_reference(Dictionary container) const {
 void Stripper::strip_file_reference(Dictionary container) {
   if (!file_reference(container)) return;
   if (container.has("/UF") || container.has("/F")) {
-    removed_ = container.remove(named_file_entries_) || removed_;
+    removed_ = remove_found(container, named_file_entries_, plain::Rule::kFileName) || removed_;
   }
-  if (container.has("/EF")) removed_ = container.remove(embedded_file_entries_) || removed_;
+  if (container.has("/EF")) {
+    removed_ = remove_found(container, embedded_file_entries_, plain::Rule::kEmbeddedFile) || removed_;
+  }
 }
 
 bool Stripper::is_info(Value value) const {
@@ -80,7 +134,7 @@ void Stripper::strip_usage(Dictionary holder) {
   const Value usage = objects_.resolve(holder.get(usage_key_));
   if (!usage.is_dictionary()) return;
   if (usage_in_place(usage)) {
-    removed_ = usage.dictionary().remove(usage_entries_) || removed_;
+    removed_ = remove_found(usage.dictionary(), usage_entries_, plain::Rule::kUsage) || removed_;
     return;
   }
   // Perhaps a part of the document too: the layer gets a usage of its own, of the usage entries
@@ -90,6 +144,7 @@ void Stripper::strip_usage(Dictionary holder) {
   usage.dictionary().for_each([&](Value key, Value value) {
     bool removed = false;
     for (const py::str& name : usage_entries_) removed = removed || key.equals(Value(name));
+    if (removed) teller_.removed({plain::Rule::kUsage, *key.text()}, usage, Value(catalog_), value);
     gone = gone || removed;
     if (!removed && is_usage_entry(key)) own[key.handle()] = copy_direct(value.handle());
   });
@@ -101,7 +156,7 @@ void Stripper::strip_usage(Dictionary holder) {
 void Stripper::strip_catalog(Dictionary catalog) {
   const py::str names_key("/Names");
   if (const Value name_dictionary = objects_.resolve(catalog.get(names_key)); neither_catalog_nor_info(name_dictionary)) {
-    if (name_dictionary.dictionary().remove(name_trees_)) {
+    if (remove_found(name_dictionary.dictionary(), name_trees_, plain::Rule::kNameTree)) {
       removed_ = true;
       if (name_dictionary.dictionary().size() == 0) catalog.remove(names_key);
     }
@@ -113,7 +168,9 @@ void Stripper::strip_catalog(Dictionary catalog) {
     }
     for (const Value configuration : configurations) {
       if (const Value dictionary = objects_.resolve(configuration); neither_catalog_nor_info(dictionary)) {
-        removed_ = dictionary.dictionary().remove(layer_configuration_entries_) || removed_;
+        removed_ = remove_found(dictionary.dictionary(), layer_configuration_entries_,
+                                plain::Rule::kLayerConfiguration) ||
+                   removed_;
       }
     }
   }
@@ -130,6 +187,11 @@ void Stripper::strip_thread(Dictionary thread) {
   const Value information = objects_.resolve(thread.get(information_key_));
   // The document information is the caller's, even where a thread names it as its own.
   if (!information.is_dictionary() || is_info(information)) return;
+  information.dictionary().for_each([&](Value key, Value value) {
+    bool kept = false;
+    for (const py::str& name : thread_information_kept_) kept = kept || key.equals(Value(name));
+    if (!kept) teller_.removed({plain::Rule::kThreadInformation, *key.text()}, thread.value(), Value(catalog_), value);
+  });
   if (information.identity() != catalog_.ptr() && objects_.holds_only_information(information)) {
     removed_ = information.dictionary().keep_only(thread_information_kept_) || removed_;
     return;
@@ -149,10 +211,11 @@ void Stripper::strip_thread(Dictionary thread) {
 void Stripper::visit(Value value, long number) {
   if (number == info_ || !value.is_dictionary()) return;
   const Dictionary container = value.dictionary();
-  removed_ = container.remove(entries_) || removed_;
+  removed_ = remove_found(container, entries_, plain::Rule::kEntry) || removed_;
   if (objects_.dictionary(container.get(dictionary_entry_))) {
-    removed_ = container.remove(dictionary_entry_) || removed_;
+    removed_ = remove_found(container, dictionary_entry_, plain::Rule::kPartInformation) || removed_;
   }
+  if (teller_.findings().with_values()) find_kept(container);
   strip_file_reference(container);
   // A thread, wherever it is reached: by its type, or as what a bead belongs to (/T) or a
   // thread action leads to (/D), where a thread need not say its type.
@@ -164,15 +227,16 @@ void Stripper::visit(Value value, long number) {
   // The entry first: the type is read only of the few dictionaries that have one.
   const Value identifier = objects_.resolve(container.get(content_set_id_));
   if ((identifier.is_text() || identifier.is_bytes()) && page_or_xobject(container)) {
-    removed_ = container.remove(content_set_id_) || removed_;
+    removed_ = remove_found(container, content_set_id_, plain::Rule::kContentSet) || removed_;
   }
   if (container.get(usage_key_)) usage_holders_.add(value);
   if (container.get(xfa_key_)) xfa_holders_.add(value);
   if (objects_.types().is_stream(value)) {
     if (const auto outer = filters_around(objects_, container, "/DCTDecode")) {
-      rewrite_stream(container, *outer, stripping_.rewrite_jpeg);
+      rewrite_image(container, *outer, stripping_.rewrite_jpeg, stripping_.jpeg_tags, plain::Rule::kJpeg, "JPEG");
     } else if (const auto around = filters_around(objects_, container, "/JPXDecode")) {
-      rewrite_stream(container, *around, stripping_.rewrite_jpeg2000);
+      rewrite_image(container, *around, stripping_.rewrite_jpeg2000, stripping_.jpeg2000_tags, plain::Rule::kJpeg2000,
+                    "JPEG 2000");
     }
   }
 }
@@ -182,7 +246,7 @@ void Stripper::finish() {
   for (const py::object& holder : usage_holders_.all()) strip_usage(Value(holder).dictionary());
   for (const py::object& holder : xfa_holders_.all()) {
     if (const Value form = objects_.resolve(Value(holder).dictionary().get(xfa_key_))) {
-      removed_ = strip_xfa(objects_, form, stripping_) || removed_;
+      removed_ = strip_xfa(objects_, form, stripping_, teller_) || removed_;
     }
   }
   for (const py::object& thread : threads_.all()) strip_thread(Value(thread).dictionary());

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "pdfbridge/document.h"
+#include "pdfbridge/telling.h"
 #include "pdfbridge/view.h"
 #include "pdfbridge/walk.h"
+#include "plain/findings.h"
 
 namespace pdfbridge {
 
@@ -27,6 +29,10 @@ using JpegRewrite = std::function<std::optional<std::string>(std::string_view jp
 // Takes the XML of an XFA form held as one stream and returns its replacement, or nullopt to
 // keep it.
 using XfaRewrite = std::function<std::optional<std::string>(std::string_view xml)>;
+
+// Takes the bytes of an image (JPEG, JPEG 2000) and returns the telling values of its metadata
+// as (label, value) pairs; a value labelled "XMP" is an XMP packet, told by its properties.
+using ImageTags = std::function<std::vector<std::pair<std::string, std::string>>(std::string_view image)>;
 
 // What a Stripper removes from the copy's objects besides the document information itself.
 struct Stripping {
@@ -72,6 +78,10 @@ struct Stripping {
   JpegRewrite rewrite_jpeg;
   // The same for JPEG 2000 images (/JPXDecode).
   JpegRewrite rewrite_jpeg2000;
+  // What a JPEG's and a JPEG 2000 image's metadata tells, read where values are asked for and
+  // the rewrite removes something; none when not given.
+  ImageTags jpeg_tags;
+  ImageTags jpeg2000_tags;
 };
 
 // The removal of what a Stripping names, as a pass of a shared walk (walk_objects): each
@@ -84,10 +94,11 @@ struct Stripping {
 // information for the catalog's name dictionary and layer configurations); where it may be
 // another part of the document too, its referrer gets a cleaned dictionary of its own. An XFA
 // stream whose data cannot be decoded is left as it is. The document information dictionary is
-// left to the caller. The writer and `stripping` outlive the pass.
+// left to the caller. Each removal is found in `findings`, with its values where they are asked
+// for (see Teller), told before it goes. The writer, `stripping` and `findings` outlive the pass.
 class Stripper {
  public:
-  Stripper(const Writer& writer, const Stripping& stripping);
+  Stripper(const Writer& writer, const Stripping& stripping, plain::Findings& findings);
 
   // Changes only `container`; what it finds to change elsewhere is kept for finish().
   void visit(Value container, long number);
@@ -111,6 +122,17 @@ class Stripper {
     std::unordered_set<const void*> seen_;
   };
 
+  // Removes each of `keys` from `container`, each found at its place of `rule` with what it
+  // held; returns whether one was there.
+  bool remove_found(Dictionary container, const std::vector<py::str>& keys, plain::Rule rule);
+  bool remove_found(Dictionary container, const py::str& key, plain::Rule rule);
+  // Gives the image `container` (behind the filters `outer`) the data that `rewrite` makes,
+  // found at its place of `rule` when it removes something, with what `tags` tells.
+  void rewrite_image(Dictionary container, const std::vector<std::string>& outer, const JpegRewrite& rewrite,
+                     const ImageTags& tags, plain::Rule rule, const char* kind);
+  // Finds what the copy keeps that names a person or a file, readers showing it: a comment's
+  // author (a markup annotation's /T) and an attachment's name.
+  void find_kept(Dictionary container);
   // Whether `container` is a page, or a form or image XObject.
   bool page_or_xobject(Dictionary container) const;
   // Whether `container` is a file reference: its type says so, it has an embedded file, or it
@@ -144,6 +166,7 @@ class Stripper {
 
   const Stripping& stripping_;
   Objects objects_;
+  Teller teller_;
   long info_;
   py::object catalog_;
   py::object name_type_;

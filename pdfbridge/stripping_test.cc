@@ -35,7 +35,8 @@ pdfbridge::Stripping removing(std::vector<std::string> names, pdfbridge::JpegRew
 
 // Runs a Stripper alone over every object; returns whether it removed something.
 bool strip(pdfbridge::Writer& writer, const pdfbridge::Stripping& stripping) {
-  pdfbridge::Stripper stripper(writer, stripping);
+  plain::Findings findings(true);
+  pdfbridge::Stripper stripper(writer, stripping, findings);
   pdfbridge::walk_objects(writer, stripper);
   stripper.finish();
   return stripper.removed();

@@ -26,10 +26,34 @@ void replace_stream_data(py::handle stream, const std::string& data) {
   stream.attr("pop")("/DecodeParms", py::none());
 }
 
+// The text that `removed` (what a rewrite of `xml` made of it) lacks, when it is one run of
+// bytes: what the generator's removal takes away.
+std::string_view lacking(std::string_view xml, std::string_view removed) {
+  if (removed.size() >= xml.size()) return {};
+  size_t first = 0;
+  while (first < removed.size() && xml[first] == removed[first]) ++first;
+  const size_t length = xml.size() - removed.size();
+  if (xml.substr(first + length) != removed.substr(first)) return {};
+  return xml.substr(first, length);
+}
+
+// Tells the program that wrote the XFA form `xml`, when its prolog names one: what `without`,
+// the form without its generator, lacks.
+void tell_generator(std::string_view xml, const std::optional<std::string>& without, const Teller& teller) {
+  if (!without) return;
+  std::string_view parameter = lacking(xml, *without);
+  const size_t open = parameter.find_first_of("\"'");
+  if (open == std::string_view::npos || parameter.size() < open + 2) return;
+  teller.findings().tell({plain::Rule::kXfa, "form"}, "generator", parameter.substr(open + 1, parameter.size() - open - 2));
+}
+
 // Rewrites the XFA stream `xfa` (XML) with `rewrite`, when it is a stream whose data decodes;
-// one whose XML cannot be decoded, or no rewrite, leaves it as it is.
-void rewrite_xfa_stream(const Objects& objects, Value xfa, const XfaRewrite& rewrite) {
-  if (!rewrite || !objects.types().is_stream(xfa)) return;
+// one whose XML cannot be decoded, or no rewrite, leaves it as it is. Returns whether it was
+// rewritten; what the program that wrote it was is told first, from what the rewrite made where
+// it removes only the generator (`generator_only`), otherwise from the generator's removal alone.
+bool rewrite_xfa_stream(const Objects& objects, Value xfa, const XfaRewrite& rewrite, const Stripping& stripping,
+                        const Teller& teller, bool generator_only) {
+  if (!rewrite || !objects.types().is_stream(xfa)) return false;
   const py::handle stream = xfa.handle();
   py::object xml;
   try {
@@ -37,35 +61,54 @@ void rewrite_xfa_stream(const Objects& objects, Value xfa, const XfaRewrite& rew
     xml = stream.attr("get_data")();
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
-    return;
+    return false;
   }
   const Value data(xml);
-  if (!data.is_bytes()) return;
+  if (!data.is_bytes()) return false;
   const std::optional<std::string> replaced = rewrite(data.bytes());
-  if (replaced) replace_stream_data(stream, *replaced);
+  if (!replaced) return false;
+  if (teller.findings().with_values()) {
+    if (generator_only) {
+      tell_generator(data.bytes(), replaced, teller);
+    } else if (stripping.rewrite_xfa_prolog) {
+      tell_generator(data.bytes(), stripping.rewrite_xfa_prolog(data.bytes()), teller);
+    }
+  }
+  replace_stream_data(stream, *replaced);
+  return true;
 }
 
 }  // namespace
 
-bool strip_xfa(const Objects& objects, Value xfa, const Stripping& stripping) {
+bool strip_xfa(const Objects& objects, Value xfa, const Stripping& stripping, const Teller& teller) {
+  const plain::Place place{plain::Rule::kXfa, "form"};
   if (!xfa.is_array()) {
-    rewrite_xfa_stream(objects, xfa, stripping.rewrite_xfa);
+    if (rewrite_xfa_stream(objects, xfa, stripping.rewrite_xfa, stripping, teller, false)) {
+      teller.findings().found(place, "form");
+    }
     return false;
   }
   const Array packets = xfa.array();
   bool removed = false;
+  bool rewritten = false;
   for (Py_ssize_t i = 0; i + 1 < packets.size();) {
     const std::optional<std::string> name = objects.resolve(packets[i]).text();
     if (name == stripping.xfa_packet) {
+      if (const Value packet = objects.resolve(packets[i + 1]); objects.types().is_stream(packet)) {
+        teller.xmp_stream(place, packet);
+      }
       packets.erase(i, i + 2);
       removed = true;
       continue;
     }
     if (name == stripping.xfa_prolog_packet) {
-      rewrite_xfa_stream(objects, objects.resolve(packets[i + 1]), stripping.rewrite_xfa_prolog);
+      rewritten = rewrite_xfa_stream(objects, objects.resolve(packets[i + 1]), stripping.rewrite_xfa_prolog, stripping,
+                                     teller, true) ||
+                  rewritten;
     }
     i += 2;
   }
+  if (removed || rewritten) teller.findings().found(place, "form");
   return removed;
 }
 

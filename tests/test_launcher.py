@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from tool import CLOSING, PROMPT, ROOT, SHOWING, TOOL, echo, pdf_bytes
+from tool import CLOSING, NOTHING_DESCRIBING, PROMPT, ROOT, SHOWING, TOOL, echo, pdf_bytes
 
 from targets import NATIVE  # noqa: E402
 
@@ -142,7 +142,8 @@ def test_completed_run_is_unchanged(window, tmp_path):
     w.wait_for(PROMPT)
     w.type_line("x")
     w.wait_for(CLOSING)
-    assert w.screen() == echo(tmp_path / "report.pdf") + PROMPT + "x\n" + SHOWING + "/Author : Someone\n" + CLOSING
+    assert w.screen() == (echo(tmp_path / "report.pdf") + PROMPT + "x\n" + SHOWING + "/Author : Someone\n" +
+                          NOTHING_DESCRIBING + CLOSING)
     assert not w.closes(timeout=1)
     w.type_line("")
     assert w.closes()

@@ -3,7 +3,7 @@
 import pytest
 from pypdf import PdfReader
 
-from tool import CLOSING, PROMPT, SHOWING, listing, pdf_bytes
+from tool import CLOSING, NOTHING_DESCRIBING, PROMPT, SHOWING, listing, pdf_bytes
 
 
 # Documents and the listing lines they give; None: each entry as pypdf renders its value (a
@@ -34,7 +34,7 @@ def test_listing_shows_each_entry_as_pypdf_renders_it(target, tmp_path, info, ha
         lines = [(k, str(v)) for k, v in PdfReader(tmp_path / "in.pdf").metadata.items()]
         assert ("/Ref", "via reference") in lines and ("/Japanese", "日本語") in lines and len(lines) == 9
     result = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
-    assert (result.returncode, result.stderr) == (0, b"")
+    assert (result.returncode, result.stderr.decode()) == (0, target.text(NOTHING_DESCRIBING))
     assert result.stdout.decode() == target.echo(tmp_path / "in.pdf") + target.text(
         PROMPT + SHOWING + listing(lines) + CLOSING)
 

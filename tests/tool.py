@@ -29,6 +29,8 @@ NOT_PDF = "ドラックしたファイルはpdfファイルではありません
 SHOWING = "メタデータを表示します↓\n"
 DELETING = "メタデータを削除します↓\nmetadata deleted.\n"
 CLOSING = "終了するにはキーを押してください\n"
+# What standard error says after the listing of a document that nothing else describes.
+NOTHING_DESCRIBING = "Nothing but the document information describes the document.\n"
 
 # The last line of a failure report: the failure's kind, then its message if it has one.
 FAILURE_LINE = re.compile(r"^[A-Za-z_][\w.]*(: .*)?$")

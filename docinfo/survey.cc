@@ -1,0 +1,81 @@
+#include "docinfo/survey.h"
+
+#include "docinfo/clearing.h"
+#include "docinfo/input_file.h"
+#include "pdfbridge/document.h"
+#include "pdfbridge/file_identifier.h"
+#include "pdfbridge/info.h"
+#include "pdfbridge/revisions.h"
+#include "pdfbridge/passes.h"
+#include "pdfbridge/protection.h"
+
+namespace docinfo {
+
+namespace {
+
+// "PdfReadError: what pypdf said", of an error the runtime raised.
+std::string described(const py::error_already_set& error) {
+  std::string text = py::str(error.type().attr("__name__")).cast<std::string>();
+  const std::string message = py::str(error.value()).cast<std::string>();
+  return message.empty() ? text : text + ": " + message;
+}
+
+// The most earlier revisions whose document information is read, the newest first: each is read
+// as a document of its own.
+constexpr size_t kMostRevisionsRead = 16;
+
+// Finds the earlier revisions of `pdf`, telling each entry of their document information that
+// the newest does not hold with that value.
+void survey_revisions(const pdfbridge::Reader& pdf, plain::Findings& findings) {
+  const std::vector<plain::RevisionEnd> earlier = pdfbridge::earlier_revisions(pdf);
+  if (earlier.empty()) return;
+  std::vector<std::pair<std::string, std::string>> newest;
+  const pdfbridge::Info info = pdfbridge::document_info(pdf);
+  for (py::handle k : pdfbridge::info_keys(info)) {
+    newest.emplace_back(py::str(k).cast<std::string>(), py::str(pdfbridge::info_value(info, k)).cast<std::string>());
+  }
+  const plain::Place place{plain::Rule::kEarlierRevision, ""};
+  for (size_t i = 0; i < earlier.size(); ++i) {
+    findings.found(place, "revision");
+    if (i >= kMostRevisionsRead) continue;
+    for (auto& [key, value] : pdfbridge::revision_information(pdf, earlier[earlier.size() - 1 - i])) {
+      bool held = false;
+      for (const auto& entry : newest) held = held || (entry.first == key && entry.second == value);
+      if (!held) findings.tell(place, key.starts_with('/') ? key.substr(1) : key, value);
+    }
+  }
+}
+
+}  // namespace
+
+Survey survey(py::handle path, Progress& progress) {
+  Survey survey;
+  try {
+    require_regular_file(path);
+    progress.now(Stage::kReadingDocument);
+    pdfbridge::Reader pdf = pdfbridge::read_document(path);
+    const std::vector<std::string> identifier = pdfbridge::file_identifier(pdf);
+    const plain::Place identifier_place{plain::Rule::kFileIdentifier, "/ID"};
+    if (!identifier.empty()) survey.findings.found(identifier_place, "trailer");
+    for (const std::string& half : identifier) survey.findings.tell(identifier_place, "halves", half);
+    survey_revisions(pdf, survey.findings);
+    pdfbridge::read_freed_as_null(pdf);
+    const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
+    pdfbridge::Writer copy = pdfbridge::clone_writer(pdf, [&](const pdfbridge::Writer& writer) {
+      progress.now(Stage::kCopying, [writer, listed = pdfbridge::objects_listed(pdf)] {
+        return Reached{pdfbridge::objects_held(writer), listed};
+      });
+    });
+    progress.now(Stage::kClearing);
+    pdfbridge::release(pdf);
+    pdfbridge::clear_objects(copy, describing_data(), protection && protection->attachments_undecrypted,
+                             survey.findings);
+    pdfbridge::close(copy);
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    survey.unread = described(e);
+  }
+  return survey;
+}
+
+}  // namespace docinfo

@@ -1,0 +1,59 @@
+#include "plain/revisions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The ends (offset past "%%EOF") and startxref offsets that `bytes` gives, fed in chunks of
+// `chunk` bytes.
+std::vector<std::pair<uint64_t, uint64_t>> ends_of(const std::string& bytes, size_t chunk) {
+  plain::RevisionEnds ends;
+  for (size_t at = 0; at < bytes.size(); at += chunk) ends.feed(std::string_view(bytes).substr(at, chunk));
+  std::vector<std::pair<uint64_t, uint64_t>> found;
+  for (const plain::RevisionEnd& end : ends.revisions()) found.emplace_back(end.end, end.startxref);
+  return found;
+}
+
+TEST(RevisionEnds, FindsEachRevisionWhereverTheChunksBreak) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<uint64_t, uint64_t>> ends;
+  };
+  const std::string one = "%PDF-1.4\nxref\ntrailer<<>>\nstartxref\n9\n%%EOF\n";  // ends at 43
+  const std::string update = "xref\ntrailer<</Prev 9>>\nstartxref\n44\n%%EOF";      // at 44, ends at 86
+  const Case cases[] = {
+      {"one revision", one, {{43, 9}}},
+      {"an update", one + update, {{43, 9}, {86, 44}}},
+      {"CR line ends, no line end after", "%PDF-1.4\rxref\rstartxref\r9\r%%EOF", {{31, 9}}},
+      // A linearized file's first-page section says 0.
+      {"linearized first part", "%PDF-1.4\nxref\nstartxref\n0\n%%EOF\n" + std::string(19, 'x') + "\nstartxref\n9\n%%EOF",
+       {{69, 9}}},
+      {"the marker written twice", one + "%%EOF\n" + "startxref\n9\n%%EOF", {{43, 9}}},
+      {"an offset not before its marker", "%PDF-1.4\nstartxref\n900\n%%EOF", {}},
+      {"no startxref before the marker", "%PDF-1.4\nxref\n9\n%%EOF", {}},
+      {"a word that only ends like it", "%PDF-1.4\nnostartxref 9 %%EOF", {}},
+      {"too many digits", "%PDF-1.4\nstartxref\n" + std::string(20, '1') + "\n%%EOF", {}},
+      {"nothing", "", {}},
+  };
+  for (const Case& c : cases) {
+    for (const size_t chunk : {size_t{1}, size_t{3}, size_t{7}, size_t{1} << 20}) {
+      EXPECT_EQ(ends_of(c.bytes, chunk), c.ends) << c.name << ", chunks of " << chunk;
+    }
+  }
+}
+
+TEST(RevisionEnds, KeepsAtMostTheMostAndCountsTheRest) {
+  std::string bytes = "%PDF-1.4\n";
+  const size_t total = plain::RevisionEnds::kMostRevisions + 3;
+  for (size_t i = 1; i <= total; ++i) bytes += "startxref\n" + std::to_string(i) + "\n%%EOF\n";
+  plain::RevisionEnds ends;
+  ends.feed(bytes);
+  EXPECT_EQ(ends.revisions().size(), plain::RevisionEnds::kMostRevisions);
+  EXPECT_EQ(ends.more(), 3U);
+}
+
+}  // namespace
