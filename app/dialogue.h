@@ -17,14 +17,18 @@ py::str absolute_path(py::handle argument);
 // Writes the heading line, then one line per document information entry of the PDF file at
 // `path` (see docinfo::read_entries): the key, " : ", the value's text form, both shown
 // terminal-safe. A document without document information lists no entries; that is not an
-// error. A failure raises error_already_set after the heading. On a terminal, a long listing
-// shows a status line.
+// error. A failure raises error_already_set after the heading. Then standard error tells what
+// else describes the document, as a clearing would remove it (see docinfo::survey and
+// display_summary); a document whose other objects cannot be read says so there, and is not a
+// failure. On a terminal, a long listing and survey show a status line.
 void display(py::handle path);
 
 // Writes "メタデータを削除します↓", makes the output copy of the document at `full_path` (see
 // docinfo::clear), writing "metadata deleted." once its entries are emptied, says on standard
-// error when the document was signed and its copy is not, then lists the copy as display()
-// does. Failures raise error_already_set. On a terminal, a long clearing shows a status line.
+// error when the document was signed and its copy is not, then lists the copy's entries as
+// display() does, and names on standard error each kind of describing data removed, with counts
+// (see removal_summary). Failures raise error_already_set. On a terminal, a long clearing shows
+// a status line.
 void clear(py::handle full_path);
 
 // Takes the document path from sys.argv[1] (further arguments are ignored), echoes its absolute
