@@ -41,27 +41,29 @@ IMAGE_TAGS = XMP_TAGS | {
 # Dates are compared as moments: exiftool writes "2024:01:02 03:04:05+01:00" for every form.
 DATES = re.compile(r"(Date|DateTimeOriginal)$")
 
-# The real producers' documents that the display must tell in full (tests/fixtures/make.py):
+# What the display of each real producer's document (tests/fixtures/make.py) must tell:
 # the kinds and counts the clearing's line names, and the values that the display shows although
 # exiftool does not read them (the earlier revision's, an approval signature's).
 TELLING = {
+    # The documents that make promises: a catalog packet each (the copy's own conformance packet is
+    # new). pyHanko signs in an update of its own, which gives Ghostscript's producer "GPL
+    # Ghostscript 10.00.0; pyHanko 0.38.0".
+    **{name: {"removed": {XMP: 1}} for name in CONFORMING},
+    **{name: {"removed": {XMP: 1, SIGNATURES: count, REVISIONS: count},
+              "shown": {SIGNATURES: ["Example office"], REVISIONS: ["GPL Ghostscript 10.00.0"]}}
+       for name, count in SIGNED.items()},
+    # make.py's update of the PDF/A and PDF/UA export replaced its packet.
+    "libreoffice-pdfa-2b-pdfua-1.pdf": {"removed": {XMP: 1, REVISIONS: 1}},
     "libreoffice-writer.pdf": {"removed": {XMP: 1}},
     # Linearized by img2pdf (two cross-reference sections), but one revision.
     "img2pdf-photos.pdf": {"removed": {IMAGES: 3}},
     "signed-writer.pdf": {"removed": {XMP: 1, SIGNATURES: 1, REVISIONS: 1},
                           # pyHanko's update gives the producer "LibreOffice 7.4; pyHanko 0.38.0".
-                          "shown": {SIGNATURES: [SIGNER[0]], REVISIONS: ["LibreOffice 7.4"]}},
+                          "shown": {SIGNATURES: [SIGNER[0], "Paris"], REVISIONS: ["LibreOffice 7.4"]}},
     "exiftool-updated.pdf": {"removed": {XMP: 1, REVISIONS: 1},
                              "shown": {REVISIONS: ["Jane Doe", "Offer to Example Corp"]}},
     # qpdf keeps the letter's document information and XMP and the photos' pages, images whole.
     "qpdf-merged.pdf": {"removed": {XMP: 1, IMAGES: 3}},
-    # The documents that make promises: a catalog packet each (the copy's own conformance packet is
-    # new); make.py's update of the PDF/A and PDF/UA export replaced its packet.
-    **{name: {"removed": {XMP: 1}} for name in CONFORMING},
-    "libreoffice-pdfa-2b-pdfua-1.pdf": {"removed": {XMP: 1, REVISIONS: 1}},
-    # pyHanko signs each in an update of its own.
-    **{name: {"removed": {XMP: 1, SIGNATURES: count, REVISIONS: count}, "shown": {SIGNATURES: ["Example office"]}}
-       for name, count in SIGNED.items()},
 }
 
 
@@ -114,7 +116,9 @@ def listing_values(stdout):
 
 
 def exiftool(path, *options):
-    """exiftool's tags of the PDF at `path` and of the images in it: {"Doc1:IFD0:Make": value}."""
+    """exiftool's tags of the PDF at `path` and of the images in it: {"Doc1:IFD0:Make": value}
+    (-G3:1: each image's tags under its embedded document's name, so that two images' do not
+    collide)."""
     done = subprocess.run(["exiftool", "-ee", "-j", "-G3:1", "-a", *options, path], capture_output=True, check=True)
     (tags,) = json.loads(done.stdout)
     return tags
@@ -196,7 +200,7 @@ def test_display_shows_what_exiftool_finds_describing(target, tmp_path, name):
     assert missing == [], stderr
 
 
-@pytest.mark.parametrize("name", TELLING)
+@pytest.mark.parametrize("name", DOCUMENTS)
 def test_display_and_the_clearing_name_each_kind(target, tmp_path, name):
     expected = TELLING[name]
     _, stderr = run(target, tmp_path, name, "x")
