@@ -41,6 +41,7 @@ SIGNED = {
     "signed-certified.pdf": 1,
     "signed-twice.pdf": 2,
     "signed-encrypted.pdf": 1,
+    "signed-writer.pdf": 1,
 }
 # Who signed them (tests/fixtures/make.py).
 SIGNER = ("Sigrid Signer", "sigrid.signer@example.org")

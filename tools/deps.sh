@@ -18,7 +18,7 @@ build_packages=(
 # The tests, the judges of the copies, the packages' checks and the linters.
 test_packages=(
   groff-base desktop-file-utils dpkg-dev lintian
-  qpdf poppler-utils mupdf-tools libopenjp2-tools xterm xvfb xdotool
+  qpdf poppler-utils mupdf-tools libopenjp2-tools libimage-exiftool-perl xterm xvfb xdotool
   openjdk-17-jdk-headless maven
   clang-tidy cppcheck
 )
