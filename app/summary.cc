@@ -24,6 +24,9 @@ struct Covered {
 struct Kind {
   const char* title;
   std::vector<Covered> places;
+  // The place whose count is the kind's, where the others come with it (a certification's
+  // data with its signature); none when every place counts.
+  const char* counted = nullptr;
 };
 
 // The kinds, in the order of docs/describing-data.md. Every place the clearing removes is one
@@ -38,7 +41,7 @@ const std::vector<Kind>& kinds() {
        {{Rule::kEntry, "/SpiderInfo"}, {Rule::kNameTree, ""}, {Rule::kContentSet, ""}}},
       {"Article threads' information", {{Rule::kThreadInformation, ""}}},
       {"XFA form's description", {{Rule::kXfa, ""}}},
-      {"Signatures", {{Rule::kSignature, ""}}},
+      {"Signatures", {{Rule::kSignature, ""}}, "signature"},
       {"Layers' creators", {{Rule::kUsage, ""}, {Rule::kLayerConfiguration, ""}}},
       {"Page thumbnails", {{Rule::kEntry, "/Thumb"}}},
       {"pdfTeX's figure files", {{Rule::kEntry, "/PTEX.FileName"}}},
@@ -160,8 +163,14 @@ std::string removal_summary(const plain::Findings& findings) {
   for (const Kind& kind : kinds()) {
     const Merged found = merged(findings, kind);
     if (found.count == 0) continue;
+    size_t count = found.count;
+    for (const Covered& covered : kind.places) {
+      if (kind.counted != nullptr && findings.count({covered.rule, kind.counted}) > 0) {
+        count = findings.count({covered.rule, kind.counted});
+      }
+    }
     text += (text.empty() ? "Removed from the copy: " : ", ") + std::string(kind.title) + " (" +
-            std::to_string(found.count) + ")";
+            std::to_string(count) + ")";
   }
   return text.empty() ? text : text + ".";
 }

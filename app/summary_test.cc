@@ -61,7 +61,11 @@ TEST(RemovalSummary, CountsEachKindRemoved) {
   findings.found({Rule::kEarlierRevision, ""}, "revision");
   findings.found({Rule::kKept, "comments"}, "comment");
   EXPECT_EQ(app::removal_summary(findings),
-            "Removed from the copy: Earlier revisions (1), Private application data (1), Signatures (3).");
+            "Removed from the copy: Earlier revisions (1), Private application data (1), Signatures (2).");
+  // Validation data without a signature is counted as what there is.
+  Findings data_alone(false);
+  data_alone.found({Rule::kSignature, "/DSS"}, "catalog");
+  EXPECT_EQ(app::removal_summary(data_alone), "Removed from the copy: Signatures (1).");
   EXPECT_EQ(app::signatures_found(findings), 2U);
 }
 

@@ -97,3 +97,28 @@ def test_readmes_and_manual_pages_name_what_the_rules_remove_and_only_places_the
     assert sorted(removed - names) == []
     known = " ".join(f"`{span}`" for cells in rows() for cell in cells for span in re.findall(r"`([^`]+)`", cell))
     assert sorted(name for name in names if not named(name, known)) == []
+
+
+SUMMARY = ROOT / "app" / "summary.cc"
+
+
+def summary_kinds():
+    """The kinds of describing data the display's and the clearing's summaries name, as the
+    summary's table of kinds gives their titles."""
+    return re.findall(r'^      \{"([^"]+)",\s*\{', SUMMARY.read_text(encoding="utf-8"), re.M)
+
+
+def test_every_removal_is_told_by_a_line_of_the_summaries_and_every_line_by_a_removal():
+    kinds = summary_kinds()
+    assert kinds, "no kind read"
+    untold, unknown, told = [], [], set()
+    for cells in rows():
+        if len(cells) < 4 or not ("removed" in cells[2] or "only `/Title` kept" in cells[2]):
+            continue
+        titles = re.findall(r'"([^"]+)"', cells[2].split("told as", 1)[1]) if "told as" in cells[2] else []
+        if not titles and "not told:" not in cells[2]:
+            untold.append(cells[0])
+        unknown += [title for title in titles if title not in kinds]
+        told.update(titles)
+    assert (untold, unknown) == ([], [])
+    assert [kind for kind in kinds if kind not in told] == []

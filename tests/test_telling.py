@@ -17,6 +17,7 @@ from tool import pdf_bytes
 NOTHING = "Nothing but the document information describes the document."
 DISPLAY_HEAD = "The document also holds what only describes it, which a clearing removes:"
 XMP, IMAGES, SIGNATURES, REVISIONS = "XMP packets", "Images' metadata", "Signatures", "Earlier revisions"
+IDENTIFIER = "File identifier"
 REMOVED = "Removed from the copy: "
 
 # exiftool's describing tags, by family-1 group and name. The document information's go to the
@@ -203,14 +204,16 @@ def test_display_shows_what_exiftool_finds_describing(target, tmp_path, name):
 @pytest.mark.parametrize("name", DOCUMENTS)
 def test_display_and_the_clearing_name_each_kind(target, tmp_path, name):
     expected = TELLING[name]
+    # Every real producer gives its file an identifier, which the copy renews.
+    expected_removed = {IDENTIFIER: 1, **expected["removed"]}
     _, stderr = run(target, tmp_path, name, "x")
     kinds = display(stderr)
-    assert kinds is not None and set(kinds) == set(expected["removed"]), stderr
+    assert kinds is not None and set(kinds) == set(expected_removed), stderr
     for kind, values in expected.get("shown", {}).items():
         shown = [s for values in kinds[kind]["values"].values() for s in values]
         assert [v for v in values if v not in shown] == [], stderr
     _, stderr = run(target, tmp_path, name, "d")
-    assert removed(stderr) == expected["removed"], stderr
+    assert removed(stderr) == expected_removed, stderr
 
 
 def test_document_information_alone_is_said_and_nothing_is_said_removed(target, tmp_path):
