@@ -40,10 +40,17 @@ class Tags {
     return !full();
   }
   bool full() const { return tags_.size() >= kMostTags; }
+  // Counts a TIFF entry's text value about to be decoded; false once kMostTiffValues have been.
+  bool decode_tiff_value() {
+    if (tiff_values_ == kMostTiffValues) return false;
+    ++tiff_values_;
+    return true;
+  }
   std::vector<ImageTag> take() { return std::move(tags_); }
 
  private:
   std::vector<ImageTag> tags_;
+  size_t tiff_values_ = 0;
   std::unordered_set<std::string> seen_;
 };
 
@@ -328,10 +335,11 @@ class Tiff {
       return true;
     }
     if (type_size(entry.type) != 1) return true;
+    const std::string_view label = text_label(entry.tag);
+    if (entry.tag != 0x9286 && entry.tag != 0x9c9d && label.empty()) return true;
+    if (!tags_.decode_tiff_value()) return false;
     if (entry.tag == 0x9286) return tags_.add("user comment", user_comment(entry.bytes));
     if (entry.tag == 0x9c9d) return tags_.add("XP author", utf16_text(entry.bytes, false));
-    const std::string_view label = text_label(entry.tag);
-    if (label.empty()) return true;
     return tags_.add(label, utf8_text(before_nul(entry.bytes.substr(0, kMostRawBytes))));
   }
 
@@ -372,7 +380,7 @@ class Tiff {
     return static_cast<double>(u32(at)) / denominator;
   }
 
-  void read_gps_entry(const Entry& entry, Gps& gps) const {
+  void read_gps_entry(const Entry& entry, Gps& gps) {
     const bool text = type_size(entry.type) == 1 && !entry.bytes.empty();
     switch (entry.tag) {
       case 0x0001: gps.south = text && entry.bytes[0] == 'S'; break;
@@ -384,7 +392,7 @@ class Tiff {
         gps.altitude = entry.type == 5 && entry.count >= 1 ? rational(entry.bytes, 0) : std::nullopt;
         break;
       case 0x001d:
-        if (text) gps.date = utf8_text(before_nul(entry.bytes.substr(0, kMostRawBytes)));
+        if (text && tags_.decode_tiff_value()) gps.date = utf8_text(before_nul(entry.bytes.substr(0, kMostRawBytes)));
         break;
       default: break;
     }

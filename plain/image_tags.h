@@ -30,6 +30,9 @@ inline constexpr size_t kMostValueBytes = 4096;
 inline constexpr size_t kMostPacketBytes = size_t{1} << 20;
 // Tags returned for one image (or one TIFF structure); the rest go unread.
 inline constexpr size_t kMostTags = 200;
+// Text values of TIFF entries decoded for one image, empty ones too: entries may all name the
+// same bytes, so this bounds that work where the input's size does not; the rest go unread.
+inline constexpr size_t kMostTiffValues = 1000;
 
 // Labels, and what they come from. EXIF (TIFF tags): "make" (0x010F), "model" (0x0110),
 // "software" (0x0131), "artist" (0x013B), "copyright" (0x8298), "date" (0x0132),

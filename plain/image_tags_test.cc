@@ -266,6 +266,12 @@ const ExifCase kExifCases[] = {
        return t.build({{{t.ascii(0x0110, "read")}, 1}, {fields}});
      },
      {{"model", "read"}}},
+    {"BlankValuesCountTowardsTheLimitOfDecoding",
+     [](const Tiff& t) {
+       return t.build({{std::vector<Field>(plain::kMostTiffValues, t.ascii(0x013b, "   ")), 1},
+                       {{t.ascii(0x0110, "unread")}}});
+     },
+     {}},
     {"ValueCutAtTheLimit",
      [](const Tiff& t) {
        return t.build({{{t.ascii(0x010f, std::string(5000, 'a')), t.ascii(0x0110, "x" + std::string(3000, '\xe9'))}}});
