@@ -1,6 +1,6 @@
 """Writes the fuzz targets' seed corpora into fuzz/corpus/<target>/: a few small inputs each,
 made by hand to reach every branch a target has (the JPEG segments the clearing keeps and
-drops, JPEG 2000 boxes and comments, headers in place and after junk, streams' ends of line, a packet in each encoding, XFA forms with and without
+drops, JPEG 2000 boxes and comments, images' EXIF, GPS, IPTC, comments and XMP, headers in place and after junk, streams' ends of line, a packet in each encoding, XFA forms with and without
 their XMP packet and generator), and documents for the whole clearing, one for each shape that
 once broke it. Run with any Python 3: python3 fuzz/make_corpus.py"""
 
@@ -38,6 +38,70 @@ J2K_COMMENT = segment(0x64, b"\x00\x01Created by OpenJPEG version 2.5.0")
 CODESTREAM = J2K_MAIN + J2K_COMMENT + tile_part(J2K_COMMENT, b"packets") + b"\xff\xd9"
 JP2_START = b"\x00\x00\x00\x0cjP  \x0d\x0a\x87\x0a" + box(b"ftyp", b"jp2 \0\0\0\0jp2 ")
 
+
+
+def tiff(big, ifds):
+    """A TIFF structure: `ifds` laid out from offset 8, each a list of entries (tag, type, count,
+    value bytes, or an int: the index of the IFD an entry points to) and the index of the next
+    IFD (or None), each followed by its values longer than 4 bytes."""
+    order = ">" if big else "<"
+    offsets, at = [], 8
+    for entries, _ in ifds:
+        offsets.append(at)
+        at += 6 + 12 * len(entries) + sum(len(v) for *_, v in entries if isinstance(v, bytes) and len(v) > 4)
+    out = (b"MM" if big else b"II") + struct.pack(order + "HI", 42, 8)
+    for (entries, following), offset in zip(ifds, offsets):
+        values, value_at = b"", offset + 6 + 12 * len(entries)
+        out += struct.pack(order + "H", len(entries))
+        for tag, kind, count, value in entries:
+            out += struct.pack(order + "HHI", tag, kind, count)
+            if isinstance(value, int):
+                out += struct.pack(order + "I", offsets[value])
+            elif len(value) <= 4:
+                out += value.ljust(4, b"\0")
+            else:
+                out += struct.pack(order + "I", value_at)
+                values, value_at = values + value, value_at + len(value)
+        out += struct.pack(order + "I", 0 if following is None else offsets[following]) + values
+    return out
+
+
+def ascii_entry(tag, text):
+    return (tag, 2, len(text) + 1, text + b"\0")
+
+
+def rationals(big, tag, values):
+    return (tag, 5, len(values), b"".join(struct.pack(">II" if big else "<II", *v) for v in values))
+
+
+def exif(big):
+    u16 = (lambda units: b"".join(struct.pack(">H" if big else "<H", u) for u in units))
+    return tiff(big, [
+        ([ascii_entry(0x010F, b"Canon"), ascii_entry(0x0110, b"EOS R5"), ascii_entry(0x013B, b"Jane Doe"),
+          (0x9C9D, 1, 10, "Jane".encode("utf-16-le") + b"\0\0"), (0x8769, 4, 1, 1), (0x8825, 4, 1, 2)], 3),
+        ([ascii_entry(0x9003, b"2024:05:01 18:30:00"), ascii_entry(0xA431, b"012345678"),
+          (0x9286, 7, 8 + 10, b"UNICODE\0" + u16([0x47, 0xFC, 0xD83D, 0xDE00, 0x21])), (0x8769, 4, 1, 0)], None),
+        ([ascii_entry(1, b"S"), rationals(big, 2, [(48, 1), (51, 1), (3024, 100)]), ascii_entry(3, b"W"),
+          rationals(big, 4, [(2, 1), (17, 1), (0, 0) if big else (402, 10)]), (5, 1, 1, b"\1"), rationals(big, 6, [(35500, 1000)]),
+          ascii_entry(0x1D, b"2024:05:01")], None),
+        ([ascii_entry(0x0131, b"thumbnail \xe9")], 0),
+    ])
+
+
+def iim(record, number, value):
+    return bytes([0x1C, record, number]) + struct.pack(">H", len(value)) + value
+
+
+def resource(number, data, name=b""):
+    pascal = bytes([len(name)]) + name
+    pascal += b"\0" * (len(pascal) % 2)
+    return b"8BIM" + struct.pack(">H", number) + pascal + struct.pack(">I", len(data)) + data + b"\0" * (len(data) % 2)
+
+
+IPTC = (iim(1, 90, b"\x1b%G") + iim(2, 80, "Jos\u00e9".encode()) + iim(2, 25, b"sea") + iim(2, 25, b"boats")
+        + iim(2, 120, b"\x1c\x02") + bytes([0x1C, 2, 116, 0x80, 2, 0, 4]) + b"(c) ")
+PHOTOSHOP = resource(0x03ED, b"odd", b"nm") + resource(0x0404, IPTC)
+
 CORPORA = {
     "jpeg2000_fuzzer": {
         "codestream-comments": CODESTREAM,
@@ -46,6 +110,19 @@ CORPORA = {
         + box(b"uuid", b"u" * 16 + b"<x:xmpmeta/>") + box(b"jp2c", CODESTREAM) + box(b"uinf", box(b"ulst", b"\0\1")),
         "jp2-extended-and-open-ended": JP2_START + struct.pack(">I", 1) + b"xml " + struct.pack(">Q", 20) + b"<xml>"
         + struct.pack(">I", 0) + b"jp2c" + CODESTREAM,
+    },
+    "image_tags_fuzzer": {
+        "jpeg-every-kind": JPEG_START + segment(0xE0, b"JFIF\0\1\1") + segment(0xE1, b"Exif\0\0" + exif(True))
+        + segment(0xED, b"Photoshop 3.0\0" + PHOTOSHOP[:20]) + segment(0xED, b"Photoshop 3.0\0" + PHOTOSHOP[20:])
+        + segment(0xFE, b"Created with GIMP\xff") + segment(0xE1, b"http://ns.adobe.com/xap/1.0/\0" + PACKET.encode())
+        + JPEG_FRAME + b"\xff\xd9",
+        "jpeg-iptc-latin-1": JPEG_START + segment(0xED, b"Photoshop 3.0\0" + resource(0x0404, iim(2, 90, b"Z\xfcrich")))
+        + JPEG_FRAME,
+        "tiff-little-endian": exif(False),
+        "jp2-boxes-and-comments": JP2_START + box(b"xml ", b"<GeoJP2/>")
+        + box(b"uuid", bytes.fromhex("BE7ACFCB97A942E89C71999491E3AFAC") + PACKET.encode())
+        + box(b"jp2c", J2K_MAIN + segment(0x64, b"\0\1Kakadu \xa9") + segment(0x64, b"\0\0binary")
+              + tile_part(J2K_COMMENT, b"packets") + b"\xff\xd9"),
     },
     "jpeg_fuzzer": {
         "app0-frame": JPEG_START + segment(0xE0, b"JFIF\0\1\1") + JPEG_FRAME + b"\xff\xd9",

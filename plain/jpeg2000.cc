@@ -2,25 +2,23 @@
 
 #include <cstdint>
 
+#include "plain/image_segments.h"
+
 namespace plain {
 
 namespace {
 
-constexpr std::string_view kSignatureBox("\x00\x00\x00\x0c\x6a\x50\x20\x20\x0d\x0a\x87\x0a", 12);
-constexpr uint8_t kMarker = 0xff;
-constexpr uint8_t kStartOfCodestream = 0x4f;
-constexpr uint8_t kStartOfTile = 0x90;
-constexpr uint8_t kStartOfData = 0x93;
-constexpr uint8_t kEndOfCodestream = 0xd9;
-constexpr uint8_t kComment = 0x64;
-constexpr uint8_t kTilePartLengths = 0x55;
-constexpr size_t kStartOfTileLength = 12;  // marker, Lsot 10, Isot, Psot, TPsot, TNsot
+using image_segments::big_endian;
+using image_segments::kComment;
+using image_segments::kEndOfCodestream;
+using image_segments::kStartOfCodestream;
+using image_segments::kStartOfData;
+using image_segments::kStartOfTile;
+using image_segments::kStartOfTileLength;
+using image_segments::marker_at;
+using image_segments::segment_end;
 
-uint64_t big_endian(std::string_view data, size_t at, size_t bytes) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < bytes; ++i) value = (value << 8) | static_cast<uint8_t>(data[at + i]);
-  return value;
-}
+constexpr uint8_t kTilePartLengths = 0x55;
 
 void put_big_endian(std::string& out, size_t at, uint64_t value, size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) out[at + i] = static_cast<char>((value >> (8 * (bytes - 1 - i))) & 0xff);
@@ -29,21 +27,6 @@ void put_big_endian(std::string& out, size_t at, uint64_t value, size_t bytes) {
 void append_big_endian(std::string& out, uint64_t value, size_t bytes) {
   out.append(bytes, '\0');
   put_big_endian(out, out.size() - bytes, value, bytes);
-}
-
-// The marker at `at` of `data` (0xff then the code), or 0 when there is none.
-uint8_t marker_at(std::string_view data, size_t at, size_t end) {
-  if (at + 2 > end || static_cast<uint8_t>(data[at]) != kMarker) return 0;
-  return static_cast<uint8_t>(data[at + 1]);
-}
-
-// The end of the marker segment at `at` (marker, length, parameters), or 0 when it does not
-// end by `end`.
-size_t segment_end(std::string_view data, size_t at, size_t end) {
-  if (at + 4 > end) return 0;
-  const size_t length = big_endian(data, at + 2, 2);
-  if (length < 2 || at + 2 + length > end) return 0;
-  return at + 2 + length;
 }
 
 // The codestream `data` without its comment segments; sets `removed` when it had one. nullopt
@@ -111,26 +94,19 @@ bool only_describes(std::string_view type) { return type == "xml " || type == "u
 
 std::optional<std::string> strip_jpeg2000_metadata(std::string_view data) {
   bool removed = false;
-  if (!data.starts_with(kSignatureBox)) {
+  if (!data.starts_with(image_segments::kJp2Signature)) {
     std::optional<std::string> stripped = strip_codestream(data, removed);
     return removed ? stripped : std::nullopt;
   }
   std::string out;
   for (size_t at = 0; at < data.size();) {
-    if (at + 8 > data.size()) return std::nullopt;
-    const uint64_t declared = big_endian(data, at, 4);
-    const std::string_view type = data.substr(at + 4, 4);
-    size_t header = 8;
-    uint64_t length = declared;
-    if (declared == 1) {
-      if (at + 16 > data.size()) return std::nullopt;
-      header = 16;
-      length = big_endian(data, at + 8, 8);
-    } else if (declared == 0) {
-      length = data.size() - at;
-    }
-    if (length < header || length > data.size() - at) return std::nullopt;
-    const std::string_view box = data.substr(at, static_cast<size_t>(length));
+    const std::optional<image_segments::Jp2Box> found = image_segments::jp2_box_at(data, at);
+    if (!found) return std::nullopt;
+    const std::string_view type = found->type;
+    const uint64_t declared = found->declared;
+    const size_t header = found->header;
+    const size_t length = found->length;
+    const std::string_view box = data.substr(at, length);
     // A fragment table names offsets in the file, which removing a box before them would move.
     if (type == "ftbl") return std::nullopt;
     if (only_describes(type)) {
@@ -158,7 +134,7 @@ std::optional<std::string> strip_jpeg2000_metadata(std::string_view data) {
     } else {
       out.append(box);
     }
-    at += static_cast<size_t>(length);
+    at += length;
   }
   if (!removed) return std::nullopt;
   return out;
