@@ -19,6 +19,7 @@
 #include "pdfbridge/xmp.h"
 #include "plain/conformance.h"
 #include "plain/jpeg.h"
+#include "plain/image_tags.h"
 #include "plain/jpeg2000.h"
 #include "plain/xfa.h"
 
@@ -77,6 +78,13 @@ const std::vector<std::string> kThreadInformationKept = {"/Title"};
 // their titles, file references' platform names and embedded files' identifiers, the XFA
 // form's XMP packet and the name of the program that wrote it, and JPEG and JPEG 2000 images'
 // describing segments and boxes.
+// An image's telling values as the stripping takes them.
+std::vector<std::pair<std::string, std::string>> pairs(std::vector<plain::ImageTag> tags) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (plain::ImageTag& tag : tags) values.emplace_back(std::move(tag.label), std::move(tag.value));
+  return values;
+}
+
 }  // namespace
 
 pdfbridge::Stripping describing_data() {
@@ -97,6 +105,8 @@ pdfbridge::Stripping describing_data() {
   stripping.rewrite_xfa_prolog = plain::remove_generator;
   stripping.rewrite_jpeg = plain::strip_jpeg_metadata;
   stripping.rewrite_jpeg2000 = plain::strip_jpeg2000_metadata;
+  stripping.jpeg_tags = [](std::string_view jpeg) { return pairs(plain::jpeg_tags(jpeg)); };
+  stripping.jpeg2000_tags = [](std::string_view jp2) { return pairs(plain::jpeg2000_tags(jp2)); };
   return stripping;
 }
 
