@@ -146,7 +146,7 @@ std::vector<std::string> display_summary(const plain::Findings& findings, const 
     lines.push_back(std::string("  ") + kind.title + ": " + where(found) + values(found));
   }
   if (lines.empty()) {
-    lines.push_back("Nothing but the document information describes the document.");
+    lines.emplace_back("Nothing but the document information describes the document.");
   } else {
     lines.insert(lines.begin(), "The document also holds what only describes it, which a clearing removes:");
   }

@@ -43,8 +43,8 @@ TEST(DisplaySummary, WritesOneLineAKindInTheInventorysOrder) {
             (std::vector<std::string>{
                 "The document also holds what only describes it, which a clearing removes:",
                 "  File identifier: the trailer; halves \"0102\"",
-                "  XMP packets: the catalog, 2 pages; creator \"c0\", \"c1\", \"c2\", \"c3\", \"c4\", \"c5\", \"c6\", "
-                "\"c7\" and 2 more",
+                std::string("  XMP packets: the catalog, 2 pages; creator \"c0\", \"c1\", \"c2\", \"c3\", \"c4\", ") +
+                    "\"c5\", \"c6\", \"c7\" and 2 more",
                 "  Images' metadata: 1 image; make \"Canon\\x1b[2J\"",
                 "The copy keeps, as readers show them: 1 comment; authors \"Ann\"",
             }));

@@ -81,6 +81,7 @@ const std::vector<std::string> kThreadInformationKept = {"/Title"};
 // An image's telling values as the stripping takes them.
 std::vector<std::pair<std::string, std::string>> pairs(std::vector<plain::ImageTag> tags) {
   std::vector<std::pair<std::string, std::string>> values;
+  values.reserve(tags.size());
   for (plain::ImageTag& tag : tags) values.emplace_back(std::move(tag.label), std::move(tag.value));
   return values;
 }

@@ -15,8 +15,8 @@ namespace {
 
 // "PdfReadError: what pypdf said", of an error the runtime raised.
 std::string described(const py::error_already_set& error) {
-  std::string text = py::str(error.type().attr("__name__")).cast<std::string>();
-  const std::string message = py::str(error.value()).cast<std::string>();
+  auto text = py::str(error.type().attr("__name__")).cast<std::string>();
+  const auto message = py::str(error.value()).cast<std::string>();
   return message.empty() ? text : text + ": " + message;
 }
 

@@ -139,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "/Annots [7 0 R]",
                    {"<< /Type /Thread /I << /Title (Kept) /Author (Thread Author) >> >>",
                     "<< /Type /OCG /Name (L) /Usage << /CreatorInfo << /Creator (Layer App) /Subtype /Artwork >> >> >>",
-                    "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 1 1] /T (Ann Commenter) "
-                    "/FS << /Type /Filespec /UF (notes.txt) /DOS (C:\\\\JDOE\\\\NOTES.TXT) /EF << >> /ID [<aa> <bb>] >> >>",
+                    std::string("<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 1 1] /T (Ann Commenter) ") +
+                        "/FS << /Type /Filespec /UF (notes.txt) /DOS (C:\\\\JDOE\\\\NOTES.TXT) /EF << >> /ID [<aa> <bb>] >> >>",
                     "<< /Names [(http://example.org/) 9 0 R] >>", "<< /S /SIS /ID <01> >>"},
                    {{{Rule::kThreadInformation, "/Author"}, "object", "Author", "Thread Author"},
                     {{Rule::kLayerConfiguration, "/Creator"}, "object", "Creator", "Layer Tool"},

@@ -14,7 +14,7 @@ std::vector<std::string> file_identifier(const Reader& reader) {
   for (py::handle half : identifier) {
     // An identifier has two halves of 16 bytes or so; a longer one is told by its start.
     if (halves.size() == 2) break;
-    py::object bytes = py::reinterpret_borrow<py::object>(half);
+    auto bytes = py::reinterpret_borrow<py::object>(half);
     // A text string keeps the bytes it was read from.
     if (py::isinstance<py::str>(half) && py::hasattr(half, "original_bytes")) bytes = half.attr("original_bytes");
     if (!py::isinstance<py::bytes>(bytes)) continue;

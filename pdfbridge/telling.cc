@@ -42,7 +42,7 @@ std::string dom_text(py::handle node, const char* property) {
 }
 
 // Text with the white space at either end taken away.
-std::string trimmed(std::string text) {
+std::string trimmed(const std::string& text) {
   const char* blank = " \t\r\n";
   const size_t first = text.find_first_not_of(blank);
   if (first == std::string::npos) return {};
@@ -88,10 +88,11 @@ void Teller::strings(const plain::Place& place, Value value, std::string_view la
   size_t read = 0;
   std::unordered_set<const void*> seen;
   while (!pending.empty() && read < kMostValuesRead) {
-    auto [at, where] = std::move(pending.back());
+    const auto [at, where] = std::move(pending.back());
     pending.pop_back();
     ++read;
-    const auto& [name, depth] = where;
+    const std::string name = where.first;
+    const int depth = where.second;
     const Value resolved = objects_.resolve(at);
     if (!resolved || objects_.types().is_name(resolved)) continue;
     if (resolved.is_text() || resolved.is_bytes()) {
@@ -119,7 +120,7 @@ void Teller::strings(const plain::Place& place, Value value, std::string_view la
       if (piece_info) findings_.tell(place, "application", key_name);
       entries.push_back({entry, {key_name, depth + 1}});
     });
-    for (auto e = entries.rbegin(); e != entries.rend(); ++e) pending.push_back(*e);
+    for (size_t i = entries.size(); i-- > 0;) pending.push_back(std::move(entries[i]));
   }
 }
 
@@ -178,7 +179,7 @@ void Teller::xmp(const plain::Place& place, std::string_view packet) const {
       if (type == kElement) children.push_back(py::reinterpret_borrow<py::object>(child));
     }
     if (!property.empty()) findings_.tell(place, property, trimmed(own));
-    for (auto c = children.rbegin(); c != children.rend(); ++c) pending.emplace_back(*c, property);
+    for (size_t i = children.size(); i-- > 0;) pending.emplace_back(std::move(children[i]), property);
   }
 }
 

@@ -11,7 +11,7 @@ import subprocess
 import pytest
 
 from judges import CONFORMING, FIXTURES, SIGNED, SIGNER
-from tool import pdf_bytes
+from tool import PROMPT, ROOT, pdf_bytes
 
 # The display's lines (standard error, after the listing), as display() reads them.
 NOTHING = "Nothing but the document information describes the document."
@@ -234,3 +234,18 @@ def test_copy_tells_exiftool_nothing(target, tmp_path, name):
     run(target, tmp_path, name, "d")
     told = describing(tmp_path / name.replace(".pdf", "_output.pdf"))
     assert [(where, tag, values) for where, tag, values in told if set(values) - EMPTIED] == []
+
+
+@pytest.mark.parametrize("readme", ["README.md", "README.ja.md"])
+def test_readmes_show_a_display_and_a_clearing_as_the_tool_writes_them(target, tmp_path, readme):
+    text = (ROOT / readme).read_text(encoding="utf-8")
+    shown = re.findall(r"```\n(メタデータを(?:表示|削除)します↓\n.*?)```", text, re.S)
+    assert [block.split("\n", 1)[0] for block in shown] == ["メタデータを表示します↓", "メタデータを削除します↓"]
+    for block, answer in zip(shown, ["x", "d"]):
+        stdout, stderr = run(target, tmp_path, "signed-writer.pdf", answer)
+        # The transcript holds the dialogue from its heading on, standard error's lines among it.
+        dialogue = stdout.replace("\r\n", "\n").split(PROMPT, 1)[1].rsplit("終了するには", 1)[0].splitlines()
+        notes = stderr.replace("\r\n", "\n").splitlines()
+        lines = block.splitlines()
+        assert ([line for line in lines if line not in notes], [line for line in lines if line in notes]) == (
+            dialogue, notes)
