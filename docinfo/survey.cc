@@ -68,6 +68,9 @@ Survey survey(py::handle path, Progress& progress) {
     });
     progress.now(Stage::kClearing);
     pdfbridge::release(pdf);
+    // As the clearing does: document information that is also another part of the document is
+    // detached, and that part is walked as any other.
+    if (pdfbridge::info_holds_more_than_information(copy)) pdfbridge::detach_info(copy);
     pdfbridge::clear_objects(copy, describing_data(), protection && protection->attachments_undecrypted,
                              survey.findings);
     pdfbridge::close(copy);

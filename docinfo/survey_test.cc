@@ -193,3 +193,21 @@ TEST(Survey, TellsWhatEarlierRevisionsHeldThatTheNewestDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Document information that is also the catalog is detached as the clearing detaches it, so the
+// catalog's own describing entries are found as the clearing removes them.
+TEST(Survey, FindsWhatTheClearingRemovesWhereTheInformationIsAlsoTheCatalog) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.info_object = "1 0 R";
+  pdf.catalog_extra = "/Author (A) /Metadata 4 0 R";
+  pdf.objects = {stream("/Type /Metadata /Subtype /XML", kXmp)};
+  Quiet quiet;
+  const docinfo::Survey survey = docinfo::survey(py_path(dir.write("in.pdf", pdf.bytes())), quiet);
+  EXPECT_FALSE(survey.unread) << *survey.unread;
+  EXPECT_TRUE(told(survey.findings, {Rule::kEntry, "/Metadata"}, "catalog", "creator", "Jane Doe"));
+}
+
+}  // namespace

@@ -7,7 +7,9 @@
 // clearing removes, a text of the input's document information, of an object the latest
 // revision frees or of a file's names on each platform left anywhere, a page's content set
 // identifier kept; or when the clearing counts more signatures than the document has
-// dictionaries that may be one.
+// dictionaries that may be one. The survey the display runs over the same document is broken
+// when it raises at all (what it cannot read it says, it never fails), and when what it finds
+// differs from what the clearing removed, place by place.
 //
 // A refusal is an error_already_set of pypdf's PdfReadError (with PdfStreamError,
 // FileNotDecryptedError and the other read errors under it) or LimitReachedError (a bound of
@@ -46,6 +48,7 @@
 
 #include "app/runtime.h"
 #include "docinfo/clearing.h"
+#include "docinfo/survey.h"
 #include "fuzz/check.h"
 #include "fuzz/document_graph.h"
 
@@ -132,17 +135,42 @@ void remove_scratch() {
   std::abort();
 }
 
-// Clears the document; returns how many signatures the clearing says it had, nothing when the
-// clearing refused it.
-std::optional<size_t> cleared() {
+// Clears the document; returns what the clearing says it removed, nothing when it refused it.
+std::optional<plain::Findings> cleared() {
   try {
     Quiet quiet;
-    return docinfo::clear(session->input_text, quiet).count({plain::Rule::kSignature, "signature"});
+    return docinfo::clear(session->input_text, quiet);
   } catch (py::error_already_set& failure) {
     if (failure.matches(session->refusals)) return std::nullopt;
     broken(std::string("internal exception: ") + failure.what());
   } catch (const std::exception& failure) {
     broken(std::string("C++ exception: ") + failure.what());
+  }
+}
+
+// Surveys the document as the display does; breaks when the survey raises, or, where it read
+// the whole document and the clearing did not refuse it, when it finds another place or count
+// than `removed` (what a copy keeps is the survey's alone).
+void survey(const std::optional<plain::Findings>& removed) {
+  try {
+    Quiet quiet;
+    const docinfo::Survey survey = docinfo::survey(session->input_text, quiet);
+    if (!removed || survey.unread || session->crashes_only) return;
+    std::string differences;
+    for (const auto& [place, found] : survey.findings.all()) {
+      if (place.rule != plain::Rule::kKept && removed->count(place) != found.count) {
+        differences += "\n  " + place.entry + ": the survey finds " + std::to_string(found.count) + ", the clearing removes " +
+                       std::to_string(removed->count(place));
+      }
+    }
+    for (const auto& [place, found] : removed->all()) {
+      if (survey.findings.count(place) == 0) differences += "\n  " + place.entry + ": the survey does not find it";
+    }
+    if (!differences.empty()) broken("the survey and the clearing" + differences);
+  } catch (py::error_already_set& failure) {
+    broken(std::string("the survey raised: ") + failure.what());
+  } catch (const std::exception& failure) {
+    broken(std::string("C++ exception in the survey: ") + failure.what());
   }
 }
 
@@ -183,15 +211,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzing::GraphDocument document = fuzzing::build_document(data, size);
   write_file(session->input, document.bytes);
   if (!session->keep.empty()) write_file(std::filesystem::path(session->keep) / "input.pdf", document.bytes);
-  if (const std::optional<size_t> signatures = cleared()) {
+  const std::optional<plain::Findings> removed = cleared();
+  if (removed) {
+    const size_t signatures = removed->count({plain::Rule::kSignature, "signature"});
     if (!session->keep.empty()) {
       std::filesystem::copy_file(session->output, std::filesystem::path(session->keep) / "input_output.pdf",
                                  std::filesystem::copy_options::overwrite_existing);
     }
     try {
       const auto at_most = session->signatures_at_most(session->input_text).cast<size_t>();
-      if (*signatures > at_most && !session->crashes_only) {
-        broken("the clearing counts " + std::to_string(*signatures) + " signatures of at most " + std::to_string(at_most));
+      if (signatures > at_most && !session->crashes_only) {
+        broken("the clearing counts " + std::to_string(signatures) + " signatures of at most " + std::to_string(at_most));
       }
       py::list failures = session->check(session->output_text, document.pages,
                                          py::make_tuple(fuzzing::kInfoMarker, fuzzing::kFreedMarker, fuzzing::kPathMarker));
@@ -206,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::filesystem::remove(session->output);
+  survey(removed);
   session->collect();
   return 0;
 }

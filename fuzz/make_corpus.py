@@ -150,6 +150,12 @@ CORPORA = {
         # Widths [1 4 2], one subsection of 3 rows from object 1: free, in use, in an object stream.
         "stream-rows": bytes([2, 5, 3, 1, 1, 3]) + b"\0\0\0\0\0\0\1" + b"\1\0\0\0\x0f\0\0" + b"\2\0\0\0\5\0\3",
     },
+    # The first byte chooses the chunks' size.
+    "revisions_fuzzer": {
+        "an-update": b"\x03%PDF-1.4\nxref\ntrailer<<>>\nstartxref\n9\n%%EOF\nxref\ntrailer<</Prev 9>>\nstartxref\n44\n%%EOF\n",
+        "linearized": b"\x00%PDF-1.4\nxref\nstartxref\n0\n%%EOF\n\nstartxref\n9\n%%EOF",
+        "marker-twice": b"\x07%PDF-1.4\r>>startxref\r9\r%%EOF\r%%EOF",
+    },
     "xmp_text_fuzzer": {
         "utf-8": PACKET.encode(),
         "utf-8-mark": b"\xef\xbb\xbf" + PACKET.encode(),

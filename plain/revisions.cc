@@ -12,10 +12,13 @@ constexpr std::string_view kKeyword = "startxref";
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 
-// The offset that "startxref" gives just before `before` in `text`, or nullopt when the text
-// before it is not "startxref", white space, digits and white space.
-std::optional<uint64_t> offset_before(std::string_view text, size_t before) {
-  size_t at = before;
+// The offset that "startxref" gives just before `before` in `text`, within `look_behind` bytes,
+// or nullopt when the text before it is not "startxref", white space, digits and white space.
+std::optional<uint64_t> offset_before(std::string_view text, size_t before, size_t look_behind) {
+  // Only what the last bytes hold counts, however the bytes came in chunks.
+  const size_t floor = before > look_behind ? before - look_behind : 0;
+  text = text.substr(floor, before - floor);
+  size_t at = text.size();
   while (at > 0 && is_space(text[at - 1])) --at;
   const size_t digits_end = at;
   while (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') --at;
@@ -46,7 +49,7 @@ void RevisionEnds::feed(std::string_view chunk) {
   for (size_t at = text.find(kMarker, from); at != std::string::npos; at = text.find(kMarker, at + 1)) {
     next_from_ = text_start + at + 1;
     const uint64_t end = text_start + at + kMarker.size();
-    const std::optional<uint64_t> offset = offset_before(text, at);
+    const std::optional<uint64_t> offset = offset_before(text, at, kLookBehind);
     if (!offset || *offset == 0 || *offset >= text_start + at) continue;
     const bool known = std::any_of(revisions_.begin(), revisions_.end(),
                                    [&](const RevisionEnd& r) { return r.startxref == *offset; });
@@ -58,7 +61,8 @@ void RevisionEnds::feed(std::string_view chunk) {
     }
   }
   fed_ += chunk.size();
-  tail_ = text.substr(text.size() - std::min(text.size(), kLookBehind));
+  // A marker not yet found, cut off by the chunk's end, keeps kLookBehind bytes before it.
+  tail_ = text.substr(text.size() - std::min(text.size(), kLookBehind + kMarker.size() - 1));
 }
 
 }  // namespace plain

@@ -19,13 +19,15 @@ struct RevisionEnd {
 
 // Finds the revisions' ends in a file's bytes, fed in order in chunks of any size: every "%%EOF"
 // that follows "startxref" (standing alone: after white space or a delimiter), white space, an
-// offset and white space. An offset of 0 (what a
+// offset and white space, all within the kLookBehind bytes before it. An offset of 0 (what a
 // linearized file's first-page section says) or one not before its "%%EOF" ends no revision,
 // and neither does an offset some earlier end already gave (a marker written twice). At most
 // kMostRevisions are kept; further ones are only counted. The work is linear in the bytes fed.
 class RevisionEnds {
  public:
   static constexpr size_t kMostRevisions = 4096;
+  // How far before a marker its startxref is looked for.
+  static constexpr size_t kLookBehind = 64;
 
   void feed(std::string_view chunk);
 
@@ -34,9 +36,7 @@ class RevisionEnds {
   size_t more() const { return more_; }
 
  private:
-  // The end of what was fed before, at most kLookBehind bytes: where a marker and the
-  // startxref before it may have begun.
-  static constexpr size_t kLookBehind = 64;
+  // The end of what was fed before: where a marker and the startxref before it may have begun.
   std::string tail_;
   uint64_t fed_ = 0;
   // Where the last marker found began, so that one in the tail is not found again.

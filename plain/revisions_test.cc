@@ -36,6 +36,9 @@ TEST(RevisionEnds, FindsEachRevisionWhereverTheChunksBreak) {
       {"an offset not before its marker", "%PDF-1.4\nstartxref\n900\n%%EOF", {}},
       {"no startxref before the marker", "%PDF-1.4\nxref\n9\n%%EOF", {}},
       {"a word that only ends like it", "%PDF-1.4\nnostartxref 9 %%EOF", {}},
+      // Found within the last kLookBehind bytes whatever the chunks: white space past them hides it.
+      {"startxref too far before", "%PDF-1.4\nstartxref" + std::string(60, ' ') + "9\n%%EOF", {}},
+      {"startxref just near enough", "%PDF-1.4\nstartxref" + std::string(53, ' ') + "9\n%%EOF", {{78, 9}}},
       {"too many digits", "%PDF-1.4\nstartxref\n" + std::string(20, '1') + "\n%%EOF", {}},
       {"nothing", "", {}},
   };
