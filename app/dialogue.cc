@@ -81,11 +81,13 @@ std::string further_files_note(size_t further) {
 }
 
 
-// Writes the heading line and the entries of the document at `path`, as display() does.
-void list(py::handle path) {
+// Writes the heading line and the entries of the document at `path`, as display() does; returns
+// the document, opened, for its survey.
+pdfbridge::Reader list(py::handle path) {
   console::print("メタデータを表示します↓");
   ProgressLine status;
-  const std::vector<docinfo::Entry> entries = docinfo::read_entries(path, status);
+  pdfbridge::Reader document = docinfo::open_document(path, status);
+  const std::vector<docinfo::Entry> entries = docinfo::read_entries(document);
   py::object print = console::print_function();
   py::str colon(":");
   size_t listed = 0;
@@ -99,17 +101,18 @@ void list(py::handle path) {
   }
   // The entries and their count go before the sign does: nothing may ask them any more.
   status.show("listing");
+  return document;
 }
 
 }  // namespace
 
 void display(py::handle path) {
-  list(path);
+  pdfbridge::Reader document = list(path);
   docinfo::Survey survey;
   {
     // The sign of work ends with the survey, before its lines.
     SurveyLine status;
-    survey = docinfo::survey(path, status);
+    survey = docinfo::survey(document, status);
   }
   for (const std::string& line : display_summary(survey.findings, survey.unread)) console::note(line);
 }

@@ -6,10 +6,17 @@
 
 namespace docinfo {
 
-std::vector<Entry> read_entries(py::handle path, Progress& progress) {
+pdfbridge::Reader open_document(py::handle path, Progress& progress) {
   require_regular_file(path);
   progress.now(Stage::kReadingInformation);
-  const pdfbridge::Reader pdf = pdfbridge::open_reader(path);
+  return pdfbridge::read_document(path);
+}
+
+std::vector<Entry> read_entries(py::handle path, Progress& progress) {
+  return read_entries(open_document(path, progress));
+}
+
+std::vector<Entry> read_entries(const pdfbridge::Reader& pdf) {
   // The dictionary is read once: pypdf copies all of it on every read.
   const pdfbridge::Info info = pdfbridge::document_info(pdf);
   std::vector<Entry> entries;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "docinfo/progress.h"
+#include "pdfbridge/document.h"
 
 namespace docinfo {
 
@@ -18,10 +19,18 @@ struct Entry {
   py::str value;
 };
 
-// Returns the document information entries of the PDF file at `path`, in the order pypdf
-// yields them, telling `progress` it is at Stage::kReadingInformation. A document without
-// document information has no entries; that is not an error. A path that is not a regular file
-// (see require_regular_file) or a file pypdf cannot read raises error_already_set.
+// Opens the PDF file at `path` for its listing and its survey (see survey), telling `progress`
+// it is at Stage::kReadingInformation: read whole when it is small (pdfbridge::read_document). A
+// path that is not a regular file (see require_regular_file) or a file pypdf cannot open raises
+// error_already_set.
+pdfbridge::Reader open_document(py::handle path, Progress& progress);
+
+// Returns the document information entries of `document`, in the order pypdf yields them. A
+// document without document information has no entries; that is not an error. A document
+// whose information pypdf cannot read raises error_already_set.
+std::vector<Entry> read_entries(const pdfbridge::Reader& document);
+
+// The entries of the PDF file at `path` (open_document, then read_entries).
 std::vector<Entry> read_entries(py::handle path, Progress& progress);
 
 }  // namespace docinfo

@@ -49,11 +49,23 @@ void survey_revisions(const pdfbridge::Reader& pdf, plain::Findings& findings) {
 }  // namespace
 
 Survey survey(py::handle path, Progress& progress) {
-  Survey survey;
+  std::optional<pdfbridge::Reader> pdf;
   try {
     require_regular_file(path);
     progress.now(Stage::kReadingDocument);
-    pdfbridge::Reader pdf = pdfbridge::read_document(path);
+    pdf.emplace(pdfbridge::read_document(path));
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_Exception)) throw;
+    Survey survey;
+    survey.unread = described(e);
+    return survey;
+  }
+  return docinfo::survey(*pdf, progress);
+}
+
+Survey survey(pdfbridge::Reader& pdf, Progress& progress) {
+  Survey survey;
+  try {
     const std::vector<std::string> identifier = pdfbridge::file_identifier(pdf);
     const plain::Place identifier_place{plain::Rule::kFileIdentifier, "/ID"};
     if (!identifier.empty()) survey.findings.found(identifier_place, "trailer");
@@ -61,17 +73,28 @@ Survey survey(py::handle path, Progress& progress) {
     survey_revisions(pdf, survey.findings);
     pdfbridge::read_freed_as_null(pdf);
     const std::optional<pdfbridge::Protection> protection = pdfbridge::protection_of(pdf);
-    pdfbridge::Writer copy = pdfbridge::clone_writer(pdf, [&](const pdfbridge::Writer& writer) {
-      progress.now(Stage::kCopying, [writer, listed = pdfbridge::objects_listed(pdf)] {
-        return Reached{pdfbridge::objects_held(writer), listed};
-      });
-    });
+    const pdfbridge::Stripping rules = describing_data();
+    std::vector<std::string> removed_keys = rules.entries;
+    removed_keys.insert(removed_keys.end(), rules.named_file_entries.begin(), rules.named_file_entries.end());
+    // Document information that the passes leave as it is need not be copied for them: a
+    // listing of many entries costs what it did.
+    const pdfbridge::Information information = pdfbridge::info_left_as_it_is(pdf, removed_keys)
+                                                   ? pdfbridge::Information::kLeftOut
+                                                   : pdfbridge::Information::kCopied;
+    pdfbridge::Writer copy = pdfbridge::clone_writer(
+        pdf,
+        [&](const pdfbridge::Writer& writer) {
+          progress.now(Stage::kCopying, [writer, listed = pdfbridge::objects_listed(pdf)] {
+            return Reached{pdfbridge::objects_held(writer), listed};
+          });
+        },
+        information);
     progress.now(Stage::kClearing);
     pdfbridge::release(pdf);
     // As the clearing does: document information that is also another part of the document is
     // detached, and that part is walked as any other.
     if (pdfbridge::info_holds_more_than_information(copy)) pdfbridge::detach_info(copy);
-    pdfbridge::clear_objects(copy, describing_data(), protection && protection->attachments_undecrypted,
+    pdfbridge::clear_objects(copy, rules, protection && protection->attachments_undecrypted,
                              survey.findings);
     pdfbridge::close(copy);
   } catch (py::error_already_set& e) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "docinfo/progress.h"
+#include "pdfbridge/document.h"
 #include "plain/findings.h"
 
 namespace docinfo {
@@ -31,5 +32,10 @@ struct Survey {
 // failure of reading the document (anything pypdf or the passes raise that is an Exception) is
 // not an error: it is said in `unread`. Ctrl+C and the like raise error_already_set.
 Survey survey(py::handle path, Progress& progress);
+
+// The same for `document`, opened for its listing (open_document): the survey reads it on, and
+// leaves its freed objects read as null. Its document information, when the passes would leave
+// it as it is (pdfbridge::info_left_as_it_is), is not copied again.
+Survey survey(pdfbridge::Reader& document, Progress& progress);
 
 }  // namespace docinfo

@@ -429,14 +429,23 @@ void copy_reachable(py::handle writer, py::handle reader) {
 
 }  // namespace
 
-Writer clone_writer(const Reader& reader, const Copying& copying) {
+Writer clone_writer(const Reader& reader, const Copying& copying, Information information) {
   Writer copy(pypdf_private::writer_letting_go(reader.object(), span_origin(reader)));
   if (copying) copying(copy);
-  reading("this document", [&] {
-    pypdf_private::clone_over_copies(copy.object(), reader.object(),
-                                     [&] { copy_reachable(copy.object(), reader.object()); });
-    return py::none();
-  });
+  // Left out by leaving the trailer without it while the copy is made: both copies read it there.
+  py::object trailer = reader.object().attr("trailer");
+  py::object left_out = information == Information::kLeftOut ? trailer.attr("pop")("/Info", py::none()) : py::none();
+  try {
+    reading("this document", [&] {
+      pypdf_private::clone_over_copies(copy.object(), reader.object(),
+                                       [&] { copy_reachable(copy.object(), reader.object()); });
+      return py::none();
+    });
+  } catch (...) {
+    if (!left_out.is_none()) trailer[py::module_::import("pypdf.generic").attr("NameObject")("/Info")] = left_out;
+    throw;
+  }
+  if (!left_out.is_none()) trailer[py::module_::import("pypdf.generic").attr("NameObject")("/Info")] = left_out;
   copy.object().attr("pdf_header") = py::bytes(header_of(reader.object()));
   rejoin_split_streams(copy);
   return copy;

@@ -110,7 +110,10 @@ using Copying = std::function<void(const Writer&)>;
 // Its header is the input's "%PDF-x.y" whatever precedes it in the file (readers look for it
 // in the first 1,024 bytes), or "%PDF-1.7" when none stands there (a damaged header such as
 // "zPDF-1.7"), so that the copy always starts with a header.
-Writer clone_writer(const Reader& reader, const Copying& copying = nullptr);
+// With `information` kLeftOut, the document information is not copied (the writer has none)
+// unless another object of the document refers to it.
+enum class Information { kCopied, kLeftOut };
+Writer clone_writer(const Reader& reader, const Copying& copying = nullptr, Information information = Information::kCopied);
 
 // Serializes the writer's document into `file`, a binary file object, and flushes it.
 void write(const Writer& writer, py::handle file);

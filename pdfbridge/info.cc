@@ -46,6 +46,32 @@ bool may_leave_unreferenced(const Info& info) {
   return false;
 }
 
+bool info_left_as_it_is(const Reader& reader, const std::vector<std::string>& rules) {
+  py::object info = reader.object().attr("trailer").attr("get")("/Info");
+  if (info.is_none()) return true;
+  info = info.attr("get_object")();
+  if (!py::isinstance<py::dict>(info)) return false;
+  py::module_ generic = py::module_::import("pypdf.generic");
+  const py::object indirect = generic.attr("IndirectObject");
+  const py::object name = generic.attr("NameObject");
+  const py::object null = generic.attr("NullObject");
+  const py::object stream = generic.attr("StreamObject");
+  if (py::isinstance(info, stream)) return false;
+  bool left = true;
+  Value(info).dictionary().for_each([&](Value key, Value value) {
+    if (!left) return;
+    py::object resolved = py::reinterpret_borrow<py::object>(value.handle());
+    if (py::isinstance(resolved, indirect)) resolved = resolved.attr("get_object")();
+    const Value entry(resolved);
+    const bool information = entry.is_bytes() || py::isinstance(resolved, null) || resolved.is_none() ||
+                             (entry.is_text() && (!py::isinstance(resolved, name) || key.is_text("/Trapped")));
+    bool ruled = false;
+    for (const std::string& rule : rules) ruled = ruled || key.is_text(rule.c_str());
+    left = information && !ruled && !key.holds_nul() && !entry.holds_nul();
+  });
+  return left;
+}
+
 bool info_holds_more_than_information(const Writer& copy) {
   const py::handle writer = copy.object();
   const long info = object_number(pypdf_private::writer_info_object(writer));

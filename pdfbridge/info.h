@@ -4,7 +4,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "pdfbridge/document.h"
 
@@ -53,6 +55,13 @@ void remove_info_entry(Writer& writer, py::handle key);
 // tree's kids ...), so that emptying its entries could empty that part. One that holds only
 // information is emptied in place, for every object that refers to it.
 bool info_holds_more_than_information(const Writer& writer);
+
+// Whether the clearing's passes leave the document information of `reader` as it is wherever
+// they reach it: a dictionary whose values, resolved, are all text or byte strings, null or a
+// /Trapped name, with no key or value holding NUL (what the misread scan looks for) and none of
+// the keys `rules` removes from the dictionaries that hold them. A document without one is such
+// a document too.
+bool info_left_as_it_is(const Reader& reader, const std::vector<std::string>& rules);
 
 // Gives the writer a document information dictionary of its own: a new object holding the
 // same entries in the same order. The object it was loses the entries of the standard
