@@ -104,6 +104,7 @@ pdfbridge::Stripping describing_data() {
   stripping.rewrite_xfa = plain::remove_describing_parts;
   stripping.xfa_prolog_packet = std::string(plain::kXfaPrologPacket);
   stripping.rewrite_xfa_prolog = plain::remove_generator;
+  stripping.xfa_packets = plain::xmp_packets;
   stripping.rewrite_jpeg = plain::strip_jpeg_metadata;
   stripping.rewrite_jpeg2000 = plain::strip_jpeg2000_metadata;
   stripping.jpeg_tags = [](std::string_view jpeg) { return pairs(plain::jpeg_tags(jpeg)); };

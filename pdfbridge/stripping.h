@@ -72,6 +72,9 @@ struct Stripping {
   // data, stored as rewrite_xfa's is.
   std::string xfa_prolog_packet;
   XfaRewrite rewrite_xfa_prolog;
+  // The XMP packets that rewrite_xfa removes from an XFA form held as one stream, each told
+  // (none when not given).
+  std::function<std::vector<std::string_view>(std::string_view xml)> xfa_packets;
   // Given the JPEG bytes of every stream whose last filter is /DCTDecode, behind none or only
   // filters applied again (/FlateDecode without a predictor, /ASCIIHexDecode, /ASCII85Decode);
   // what it returns is stored as the stream's data behind the same filters (the /Length follows).

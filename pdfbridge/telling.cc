@@ -35,6 +35,17 @@ std::string hexadecimal(std::string_view bytes) {
   return text;
 }
 
+// Whether the bytes of a string that pypdf read as text are rather binary (an identifier): they
+// are not UTF-16 (no byte-order mark) and hold a control byte other than white space.
+bool binary(std::string_view bytes) {
+  if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE")) return false;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 // The text of a DOM attribute or node property, "" for None.
 std::string dom_text(py::handle node, const char* property) {
   py::object value = node.attr(property);
@@ -96,9 +107,12 @@ void Teller::strings(const plain::Place& place, Value value, std::string_view la
     const Value resolved = objects_.resolve(at);
     if (!resolved || objects_.types().is_name(resolved)) continue;
     if (resolved.is_text() || resolved.is_bytes()) {
-      if (as_hexadecimal && resolved.is_text() && py::hasattr(resolved.handle(), "original_bytes")) {
-        findings_.tell(place, name, hexadecimal(resolved.handle().attr("original_bytes").cast<std::string>()));
-        continue;
+      if (resolved.is_text() && py::hasattr(resolved.handle(), "original_bytes")) {
+        const auto original = resolved.handle().attr("original_bytes").cast<std::string>();
+        if (as_hexadecimal || binary(original)) {
+          findings_.tell(place, name, hexadecimal(original));
+          continue;
+        }
       }
       const std::string text = *resolved.text();
       findings_.tell(place, name, resolved.is_bytes() || as_hexadecimal ? hexadecimal(text) : text);

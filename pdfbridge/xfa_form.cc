@@ -41,10 +41,20 @@ std::string_view lacking(std::string_view xml, std::string_view removed) {
 // the form without its generator, lacks.
 void tell_generator(std::string_view xml, const std::optional<std::string>& without, const Teller& teller) {
   if (!without) return;
-  std::string_view parameter = lacking(xml, *without);
+  // The parameter, with the white space on one side of it: `generator="…"`.
+  const std::string_view parameter = lacking(xml, *without);
   const size_t open = parameter.find_first_of("\"'");
-  if (open == std::string_view::npos || parameter.size() < open + 2) return;
-  teller.findings().tell({plain::Rule::kXfa, "form"}, "generator", parameter.substr(open + 1, parameter.size() - open - 2));
+  if (open == std::string_view::npos) return;
+  const size_t close = parameter.find(parameter[open], open + 1);
+  if (close == std::string_view::npos) return;
+  teller.findings().tell({plain::Rule::kXfa, "form"}, "generator", parameter.substr(open + 1, close - open - 1));
+}
+
+// Tells the properties of the XMP packet of the XFA form `xml` held as one stream, where it has
+// one, found as the packet's removal finds it.
+void tell_packet(std::string_view xml, const Stripping& stripping, const Teller& teller) {
+  if (!stripping.xfa_packets) return;
+  for (const std::string_view packet : stripping.xfa_packets(xml)) teller.xmp({plain::Rule::kXfa, "form"}, packet);
 }
 
 // Rewrites the XFA stream `xfa` (XML) with `rewrite`, when it is a stream whose data decodes;
@@ -70,8 +80,9 @@ bool rewrite_xfa_stream(const Objects& objects, Value xfa, const XfaRewrite& rew
   if (teller.findings().with_values()) {
     if (generator_only) {
       tell_generator(data.bytes(), replaced, teller);
-    } else if (stripping.rewrite_xfa_prolog) {
-      tell_generator(data.bytes(), stripping.rewrite_xfa_prolog(data.bytes()), teller);
+    } else {
+      if (stripping.rewrite_xfa_prolog) tell_generator(data.bytes(), stripping.rewrite_xfa_prolog(data.bytes()), teller);
+      tell_packet(data.bytes(), stripping, teller);
     }
   }
   replace_stream_data(stream, *replaced);

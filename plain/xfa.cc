@@ -78,7 +78,11 @@ Tag read_tag(std::string_view xml, size_t at) {
 
 }  // namespace
 
-std::optional<std::string> remove_xmp_packet(std::string_view xml) {
+namespace {
+
+// Where the XMP packets among the children of the root element of `xml` stand, [start, stop)
+// each, in order; nullopt as remove_xmp_packet() says.
+std::optional<std::vector<std::pair<size_t, size_t>>> packet_spans(std::string_view xml) {
   std::vector<std::string_view> open;
   std::vector<std::pair<size_t, size_t>> packets;
   size_t packet_start = std::string_view::npos;
@@ -126,7 +130,23 @@ std::optional<std::string> remove_xmp_packet(std::string_view xml) {
     at = end;
   }
   if (!open.empty() || !rooted || packets.empty()) return std::nullopt;
+  return packets;
+}
 
+}  // namespace
+
+std::vector<std::string_view> xmp_packets(std::string_view xml) {
+  std::vector<std::string_view> texts;
+  for (const auto& [start, stop] : packet_spans(xml).value_or(std::vector<std::pair<size_t, size_t>>{})) {
+    texts.push_back(xml.substr(start, stop - start));
+  }
+  return texts;
+}
+
+std::optional<std::string> remove_xmp_packet(std::string_view xml) {
+  const auto spans = packet_spans(xml);
+  if (!spans) return std::nullopt;
+  const std::vector<std::pair<size_t, size_t>>& packets = *spans;
   std::string out;
   out.reserve(xml.size());
   size_t kept = 0;

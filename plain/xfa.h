@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plain {
 
@@ -23,6 +24,10 @@ inline constexpr std::string_view kXfaPrologPacket = "preamble";
 // not well-formed enough to tell where the packet ends (unbalanced tags, an unterminated
 // comment, section or quote): it is then left as it is, never damaged.
 std::optional<std::string> remove_xmp_packet(std::string_view xml);
+
+// Returns the XMP packets that remove_xmp_packet() removes from `xml`, each a view of its bytes
+// from its start tag to its end tag, in order; none where it removes none.
+std::vector<std::string_view> xmp_packets(std::string_view xml);
 
 // Returns `xml` (an XDP document, or the packet that opens one) without the `generator`
 // parameter of the `<?xfa ...?>` processing instruction of its prolog (the program and version

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,26 @@ class RemoveXmpPacket : public testing::TestWithParam<XfaCase> {};
 
 TEST_P(RemoveXmpPacket, RemovesOnlyTheRootsXmpChildren) {
   EXPECT_EQ(plain::remove_xmp_packet(GetParam().in), GetParam().out);
+}
+
+// The packets told are exactly what the removal takes away, each from its start tag to its end.
+TEST_P(RemoveXmpPacket, ToldPacketsAreWhatIsRemoved) {
+  const std::string& in = GetParam().in;
+  const std::vector<std::string_view> packets = plain::xmp_packets(in);
+  if (!GetParam().out) {
+    EXPECT_TRUE(packets.empty());
+    return;
+  }
+  std::string kept;
+  size_t from = 0;
+  for (const std::string_view packet : packets) {
+    const auto at = static_cast<size_t>(packet.data() - in.data());
+    kept += in.substr(from, at - from);
+    from = at + packet.size();
+    EXPECT_TRUE(packet.starts_with('<') && packet.ends_with('>')) << packet;
+  }
+  kept += in.substr(from);
+  EXPECT_EQ(kept, *GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(

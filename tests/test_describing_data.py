@@ -4,6 +4,7 @@ thumbnails, JPEG images' describing segments, the file identifier; and a documen
 dictionary that is also a part of the document."""
 
 import io
+import re
 import struct
 import subprocess
 import zlib
@@ -591,3 +592,42 @@ def test_document_too_large_to_read_whole_is_cleared_as_a_small_one(target, tmp_
     assert images["/Im2"].get_object()._data == pixels
     assert reader.trailer["/Root"]["/AcroForm"]["/XFA"].get_object().get_data() == \
         xfa.replace(XFA_PACKETS["xmpmeta"], b"").replace(XFA_GENERATOR, b"")
+
+
+# Each place's document above: the values its display tells on standard error after the
+# listing, and the kinds that the clearing's line then names, as docs/describing-data.md says
+# each is told. Names (a layer's kind, /Technical) and streams' data (an application's private
+# stream) are not told: the display shows the texts a person would recognise.
+TOLD = {
+    "described": (DESCRIBED,
+                  [b"Illustrator", b"D:20200101", b"./FIGURE-PATH.pdf", b"FIGURE-AUTHOR", b"FIGURE-PRODUCER",
+                   b"00112233445566778899aabbccddeeff", b"ANNOTATION-AUTHOR"],
+                  ["File identifier", "XMP packets", "Private application data", "Page thumbnails",
+                   "pdfTeX's figure files", "Merged parts' document information"]),
+    "merged-parts": (MERGED, MERGED_VALUES, ["Merged parts' document information"]),
+    "layers": (LAYERED, [v for v in LAYER_CREATORS if not v.startswith(b"/")], ["Layers' creators"]),
+    "web-capture": (WEB_CAPTURED, WEB_CAPTURE_VALUES, ["Web capture records"]),
+    "article-threads": (THREADED, THREAD_VALUES, ["Article threads' information"]),
+    "xfa-array": (xfa_array_form(XFA_PACKETS), XFA_VALUES, ["XFA form's description"]),
+    "xfa-stream": (XFA_STREAM_FORM, XFA_VALUES, ["XFA form's description"]),
+    "file-references": (FILE_REFERENCES, [b"DOS-PATH", b"MAC-PATH", b"UNIX-PATH", b"a1b2c3d4a1b2c3d4"],
+                        ["File references' platform names", "Embedded files' identifiers"]),
+    "jpeg2000": (pdf_bytes(objects=[stream("/Type /XObject /Subtype /Image /Width 32 /Height 16 /BitsPerComponent 8 "
+                                           "/Filter /JPXDecode", (FIXTURES / "openjpeg-exiftool.jp2").read_bytes())],
+                           pages=1, resources_extra="/XObject << /Im1 4 0 R >>", draws=DRAW_IMAGE),
+                 [b"Created by OpenJPEG", b"JP2-XMP-CREATOR"], ["Images' metadata"]),
+}
+
+
+@pytest.mark.parametrize("name", TOLD)
+def test_display_tells_each_places_values_and_the_clearing_names_its_kind(target, tmp_path, name):
+    document, values, kinds = TOLD[name]
+    (tmp_path / "in.pdf").write_bytes(document)
+    shown = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert shown.returncode == 0, shown.stderr
+    told = shown.stderr.decode()
+    assert [v for v in values if v.decode() not in told] == [], told
+    cleared = target.run("in.pdf", cwd=tmp_path, input="d\n\n")
+    assert cleared.returncode == 0, cleared.stderr
+    line = next(line for line in cleared.stderr.decode().splitlines() if line.startswith("Removed from the copy: "))
+    assert re.findall(r"(?:: |, )([^(,]+) \(\d+\)", line) == kinds, line
