@@ -60,7 +60,7 @@ bool info_left_as_it_is(const Reader& reader, const std::vector<std::string>& ru
   bool left = true;
   Value(info).dictionary().for_each([&](Value key, Value value) {
     if (!left) return;
-    py::object resolved = py::reinterpret_borrow<py::object>(value.handle());
+    auto resolved = py::reinterpret_borrow<py::object>(value.handle());
     if (py::isinstance(resolved, indirect)) resolved = resolved.attr("get_object")();
     const Value entry(resolved);
     const bool information = entry.is_bytes() || py::isinstance(resolved, null) || resolved.is_none() ||
