@@ -27,7 +27,7 @@ constexpr size_t kMostRevisionsRead = 16;
 // Finds the earlier revisions of `pdf`, telling each entry of their document information that
 // the newest does not hold with that value.
 void survey_revisions(const pdfbridge::Reader& pdf, plain::Findings& findings) {
-  const std::vector<plain::RevisionEnd> earlier = pdfbridge::earlier_revisions(pdf);
+  const std::vector<uint64_t> earlier = pdfbridge::earlier_revisions(pdf);
   if (earlier.empty()) return;
   std::vector<std::pair<std::string, std::string>> newest;
   const pdfbridge::Info info = pdfbridge::document_info(pdf);
@@ -38,7 +38,9 @@ void survey_revisions(const pdfbridge::Reader& pdf, plain::Findings& findings) {
   for (size_t i = 0; i < earlier.size(); ++i) {
     findings.found(place, "revision");
     if (i >= kMostRevisionsRead) continue;
-    for (auto& [key, value] : pdfbridge::revision_information(pdf, earlier[earlier.size() - 1 - i])) {
+    const std::optional<plain::RevisionEnd> end = pdfbridge::revision_end(pdf, earlier[i]);
+    if (!end) continue;
+    for (auto& [key, value] : pdfbridge::revision_information(pdf, *end)) {
       bool held = false;
       for (const auto& entry : newest) held = held || (entry.first == key && entry.second == value);
       if (!held) findings.tell(place, key.starts_with('/') ? key.substr(1) : key, value);

@@ -155,6 +155,8 @@ CORPORA = {
         "an-update": b"\x03%PDF-1.4\nxref\ntrailer<<>>\nstartxref\n9\n%%EOF\nxref\ntrailer<</Prev 9>>\nstartxref\n44\n%%EOF\n",
         "linearized": b"\x00%PDF-1.4\nxref\nstartxref\n0\n%%EOF\n\nstartxref\n9\n%%EOF",
         "marker-twice": b"\x07%PDF-1.4\r>>startxref\r9\r%%EOF\r%%EOF",
+        "table-section": b"\x01xref\n0 1\n0000000000 65535 f \ntrailer<< /Info (/Prev 1) /Prev 99 >>",
+        "stream-section": b"\x02 7 0 obj << /Type /XRef /DecodeParms << /Columns 4 >> /Prev 12 >> stream",
     },
     "xmp_text_fuzzer": {
         "utf-8": PACKET.encode(),

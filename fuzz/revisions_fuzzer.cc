@@ -1,6 +1,7 @@
 // The finding of revisions' ends: fed in chunks of any sizes it finds what it finds fed at once;
 // each end stands past its "%%EOF" within the bytes, after the section its startxref names, each
-// startxref once, and no more than its bound are kept.
+// startxref once, and no more than its bound are kept. The reading of a cross-reference
+// section's /Prev: what it found in some bytes it finds again with more bytes after them.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,5 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(offsets.insert(end.startxref).second);
   }
   FUZZ_CHECK(whole.revisions().size() <= plain::RevisionEnds::kMostRevisions);
+
+  const plain::Section section = plain::read_section(bytes);
+  const plain::Section shorter = plain::read_section(bytes.substr(0, bytes.size() / 2));
+  if (shorter.found != plain::Section::Found::kCutOff) {
+    FUZZ_CHECK(section.found == shorter.found && section.previous == shorter.previous);
+  }
+  if (section.found != plain::Section::Found::kPrevious) FUZZ_CHECK(section.previous == 0);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "pdfbridge/revisions.h"
 
+#include <algorithm>
+
 #include "pdfbridge/pypdf_private.h"
 
 namespace pdfbridge {
@@ -29,41 +31,85 @@ class Muted {
   py::object was_;
 };
 
+// The file's position, put back as it was when this ends.
+class KeptPosition {
+ public:
+  explicit KeptPosition(py::handle stream)
+      : stream_(py::reinterpret_borrow<py::object>(stream)), at_(stream_.attr("tell")()) {}
+  ~KeptPosition() {
+    try {
+      stream_.attr("seek")(at_);
+    } catch (py::error_already_set&) {
+    }
+  }
+  KeptPosition(const KeptPosition&) = delete;
+  KeptPosition& operator=(const KeptPosition&) = delete;
+
+ private:
+  py::object stream_;
+  py::object at_;
+};
+
+// What the section at `offset` of `stream` (of `size` bytes) says of the one before it, read in
+// growing windows: most sections end within the first.
+plain::Section section_at(py::handle stream, uint64_t offset, uint64_t size) {
+  for (uint64_t window = 64 << 10;; window *= 4) {
+    stream.attr("seek")(offset);
+    const auto bytes = stream.attr("read")(std::min(window, size - offset)).cast<std::string>();
+    const plain::Section section = plain::read_section(bytes);
+    if (section.found != plain::Section::Found::kCutOff || window >= size - offset) return section;
+  }
+}
+
 }  // namespace
 
-std::vector<plain::RevisionEnd> earlier_revisions(const Reader& document) {
+std::vector<uint64_t> earlier_revisions(const Reader& document) {
   py::object stream = document.object().attr("stream");
-  const py::object position = stream.attr("tell")();
-  stream.attr("seek")(0);
-  plain::RevisionEnds ends;
+  const KeptPosition kept(stream);
+  const auto size = stream.attr("seek")(0, 2).cast<uint64_t>();
+  const int64_t newest = pypdf_private::startxref(document.object());
+  std::vector<uint64_t> earlier;
+  if (newest < 0 || static_cast<uint64_t>(newest) >= size) return earlier;
+  std::vector<uint64_t> met = {static_cast<uint64_t>(newest)};
+  // Where the revision being followed starts: its section with the lowest offset.
+  uint64_t revision = met.front();
+  while (earlier.size() < kMostRevisions && met.size() < 2 * kMostRevisions) {
+    const plain::Section section = section_at(stream, met.back(), size);
+    if (section.found != plain::Section::Found::kPrevious || section.previous >= size) break;
+    if (std::find(met.begin(), met.end(), section.previous) != met.end()) break;
+    met.push_back(section.previous);
+    if (section.previous > revision) continue;
+    revision = section.previous;
+    earlier.push_back(section.previous);
+  }
+  return earlier;
+}
+
+std::optional<plain::RevisionEnd> revision_end(const Reader& document, uint64_t section) {
+  py::object stream = document.object().attr("stream");
+  const KeptPosition kept(stream);
+  stream.attr("seek")(section);
+  plain::RevisionEnds ends(section);
   py::object read = stream.attr("read");
   for (;;) {
     py::object chunk = read(kChunk);
-    if (!py::isinstance<py::bytes>(chunk) || PyBytes_GET_SIZE(chunk.ptr()) == 0) break;
+    if (!py::isinstance<py::bytes>(chunk) || PyBytes_GET_SIZE(chunk.ptr()) == 0) return std::nullopt;
     ends.feed({PyBytes_AS_STRING(chunk.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(chunk.ptr()))});
+    for (const plain::RevisionEnd& end : ends.revisions()) {
+      if (end.startxref == section) return end;
+    }
+    if (ends.more() > 0) return std::nullopt;
   }
-  stream.attr("seek")(position);
-  std::vector<plain::RevisionEnd> revisions = ends.revisions();
-  if (revisions.empty()) return revisions;
-  const int64_t newest = pypdf_private::startxref(document.object());
-  auto at = revisions.end() - 1;
-  for (auto r = revisions.begin(); r != revisions.end(); ++r) {
-    if (static_cast<int64_t>(r->startxref) == newest) at = r;
-  }
-  // The newest and what follows it (a revision that the newest one's bytes do not read).
-  revisions.erase(at, revisions.end());
-  return revisions;
 }
 
 std::vector<std::pair<std::string, std::string>> revision_information(const Reader& document,
                                                                        const plain::RevisionEnd& revision) {
   std::vector<std::pair<std::string, std::string>> entries;
   py::object stream = document.object().attr("stream");
-  const py::object position = stream.attr("tell")();
+  const KeptPosition kept(stream);
   try {
     stream.attr("seek")(0);
     py::object bytes = stream.attr("read")(revision.end);
-    stream.attr("seek")(position);
     const Muted muted;
     py::object reader = py::module_::import("pypdf").attr("PdfReader")(
         py::module_::import("io").attr("BytesIO")(bytes), py::arg("strict") = false);
@@ -75,7 +121,6 @@ std::vector<std::pair<std::string, std::string>> revision_information(const Read
     }
   } catch (py::error_already_set& e) {
     if (!e.matches(PyExc_Exception)) throw;
-    stream.attr("seek")(position);
     entries.clear();
   }
   return entries;

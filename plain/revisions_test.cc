@@ -60,3 +60,56 @@ TEST(RevisionEnds, KeepsAtMostTheMostAndCountsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadSection, FindsTheTrailersOwnPrevious) {
+  using Found = plain::Section::Found;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Found found;
+    uint64_t previous;
+  };
+  const std::string table = "xref\n0 2\n0000000000 65535 f \n0000000015 00000 n \n";
+  const Case cases[] = {
+      {"table", table + "trailer\n<< /Size 2 /Prev 1234 /Root 1 0 R >>\nstartxref", Found::kPrevious, 1234},
+      {"table, white space before", "\r\n" + table + "trailer<</Prev 9>>", Found::kPrevious, 9},
+      {"two subsections", "xref\n0 1\n0000000000 65535 f\r\n5 1\n0000000020 00000 n\r\ntrailer<</Prev 7>>",
+       Found::kPrevious, 7},
+      {"no previous", table + "trailer\n<< /Size 2 >>", Found::kNone, 0},
+      {"stream object", "12 0 obj\n<< /Type /XRef /W [1 2 1] /Prev 555 /Length 4 >>\nstream\n", Found::kPrevious, 555},
+      {"nested and quoted ones are not its own",
+       table + "trailer<< /Encrypt << /Prev 1 >> /Info (/Prev 2) /ID [<aa> <bb>] % /Prev 3\n /Size 2 >>", Found::kNone,
+       0},
+      {"a name that only starts like it", table + "trailer<< /Previous 5 >>", Found::kNone, 0},
+      {"a real", table + "trailer<< /Prev 5.5 >>", Found::kUnreadable, 0},
+      {"cut off in the table", "xref\n0 3\n0000000000 65535 f \n", Found::kCutOff, 0},
+      {"cut off in the trailer", table + "trailer\n<< /Size 2 /Prev 12", Found::kCutOff, 0},
+      {"cut off in a string", table + "trailer<< /Info (a \\) b", Found::kCutOff, 0},
+      {"not a section", "garbage", Found::kUnreadable, 0},
+      {"a count past the most", "xref\n0 99999999999\n", Found::kUnreadable, 0},
+      {"nothing", "", Found::kCutOff, 0},
+  };
+  for (const Case& c : cases) {
+    const plain::Section section = plain::read_section(c.bytes);
+    EXPECT_EQ(section.found, c.found) << c.name;
+    EXPECT_EQ(section.previous, c.previous) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes that end within a keyword or a delimiter may be made whole by more of them.
+TEST(ReadSection, SaysCutOffWhereTheBytesEndWithinAWord) {
+  const std::string whole = "xref\n0 1\n0000000000 65535 f \ntrailer<< /Prev 4 >>";
+  for (size_t size = 0; size < whole.size(); ++size) {
+    const plain::Section section = plain::read_section(std::string_view(whole).substr(0, size));
+    EXPECT_EQ(section.found, plain::Section::Found::kCutOff) << whole.substr(0, size);
+  }
+  EXPECT_EQ(plain::read_section(whole).previous, 4U);
+}
+
+}  // namespace
