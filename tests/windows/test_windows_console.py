@@ -92,7 +92,9 @@ def test_long_clearing_shows_a_working_sign_in_the_console(tmp_path):
     child.close()
     assert child.exitstatus == 0
     piped = run("long.pdf", cwd=tmp_path, input="d\n\n")
-    assert (piped.returncode, piped.stderr) == (0, b"")
+    # Through a pipe no sign of work: only the line of what the clearing removed.
+    assert piped.returncode == 0
+    assert [line for line in piped.stderr.decode().splitlines() if not line.startswith("Removed from the copy: ")] == []
 
 
 def test_ctrl_c_while_the_copy_is_written_leaves_the_earlier_copy_and_no_partial_file(tmp_path):

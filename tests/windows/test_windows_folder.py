@@ -6,7 +6,7 @@ import shutil
 import subprocess
 
 from test_dialogue import PLANTED, PLANTED_MODULES
-from tool import CLOSING, DELETING, PROMPT, SHOWING, listing, pdf_bytes
+from tool import CLOSING, DELETING, NOTHING_DESCRIBING, PROMPT, SHOWING, listing, pdf_bytes
 from wine import FOLDER, PYTHON, crlf, echo, run, runtime_names, wine_env, windows_path
 
 SOMEONE = listing([("/Author", "Someone"), ("/Title", "T")])
@@ -35,7 +35,7 @@ def test_modules_and_path_files_beside_the_executable_change_nothing(tmp_path):
             (where / pth).write_text(f"{windows_path(docs)}\nimport pypdf\n")
     (docs / "report.pdf").write_bytes(pdf_bytes())
     result = run("report.pdf", cwd=docs, input="x\n\n", tool=folder / "pdf-docinfo.exe")
-    assert (result.returncode, result.stderr) == (0, b"")
+    assert (result.returncode, result.stderr.decode()) == (0, crlf(NOTHING_DESCRIBING))
     assert result.stdout.decode() == echo(docs / "report.pdf") + crlf(PROMPT + SHOWING + SOMEONE + CLOSING)
     assert not (tmp_path / "planted-ran").exists()
 

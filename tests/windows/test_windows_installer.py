@@ -11,7 +11,7 @@ import pytest
 from pypdf import PdfReader
 
 from test_windows_console import console, waits_then_ends
-from tool import CLOSING, PROMPT, SHOWING, pdf_bytes
+from tool import CLOSING, NOTHING_DESCRIBING, PROMPT, SHOWING, pdf_bytes
 from wine import BUILD, FOLDER, ROOT, crlf, echo, run, runtime_names, stop_wine, windows_path, wine_env
 
 sys.path.insert(0, str(ROOT / "packaging" / "windows"))
@@ -114,7 +114,7 @@ def windows_path_of(installed, path):
 def test_installed_tool_lists_and_clears(installed, tmp_path):
     (tmp_path / "report.pdf").write_bytes(pdf_bytes())
     shown = run("report.pdf", cwd=tmp_path, input="x\n\n", env=installed.env, tool=installed.tool)
-    assert (shown.returncode, shown.stderr) == (0, b"")
+    assert (shown.returncode, shown.stderr.decode()) == (0, crlf(NOTHING_DESCRIBING))
     assert shown.stdout.decode() == (echo(tmp_path / "report.pdf") + PROMPT
                                      + crlf(SHOWING + "/Author : Someone\n/Title : T\n" + CLOSING))
     cleared = run("report.pdf", cwd=tmp_path, input="d\n\n", env=installed.env, tool=installed.tool)
