@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string("<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 1 1] /T (Ann Commenter) ") +
                         "/FS << /Type /Filespec /UF (notes.txt) /DOS (C:\\\\JDOE\\\\NOTES.TXT) /EF << >> /ID [<aa> <bb>] >> >>",
                     "<< /Names [(http://example.org/) 9 0 R] >>", "<< /S /SIS /ID <01> >>"},
-                   {{{Rule::kThreadInformation, "/Author"}, "object", "Author", "Thread Author"},
+                   {{{Rule::kThreadInformation, "/I"}, "object", "Author", "Thread Author"},
                     {{Rule::kLayerConfiguration, "/Creator"}, "object", "Creator", "Layer Tool"},
                     {{Rule::kUsage, "/CreatorInfo"}, "object", "Creator", "Layer App"},
                     {{Rule::kFileName, "/DOS"}, "file reference", "DOS", "C:\\JDOE\\NOTES.TXT"},
@@ -208,6 +208,31 @@ TEST(Survey, FindsWhatTheClearingRemovesWhereTheInformationIsAlsoTheCatalog) {
   const docinfo::Survey survey = docinfo::survey(py_path(dir.write("in.pdf", pdf.bytes())), quiet);
   EXPECT_FALSE(survey.unread) << *survey.unread;
   EXPECT_TRUE(told(survey.findings, {Rule::kEntry, "/Metadata"}, "catalog", "creator", "Jane Doe"));
+}
+
+}  // namespace
+
+namespace {
+
+// A thread's information is one place however many entries it holds: counted once, with its
+// entries' names as labels, no more of them than a place keeps (a document of 90,000 entries
+// made a line of 1.5 MB and a summary quadratic in them).
+TEST(Survey, FindsAThreadsInformationOnceWithinTheLabelsBound) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.info = "/Author (A)";
+  pdf.catalog_extra = "/Threads [4 0 R]";
+  std::string entries;
+  for (size_t i = 0; i < 2 * plain::Findings::kMostLabels; ++i) entries += "/K" + std::to_string(i) + " (v) ";
+  pdf.objects = {"<< /Type /Thread /I << " + entries + ">> >>"};
+  Quiet quiet;
+  const docinfo::Survey survey = docinfo::survey(py_path(dir.write("in.pdf", pdf.bytes())), quiet);
+  EXPECT_FALSE(survey.unread) << *survey.unread;
+  ASSERT_EQ(survey.findings.all().size(), 1U);
+  const auto& [place, found] = *survey.findings.all().begin();
+  EXPECT_EQ(place.rule, Rule::kThreadInformation);
+  EXPECT_EQ(found.count, 1U);
+  EXPECT_EQ(found.told.size(), plain::Findings::kMostLabels);
 }
 
 }  // namespace

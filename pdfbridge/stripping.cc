@@ -187,10 +187,19 @@ void Stripper::strip_thread(Dictionary thread) {
   const Value information = objects_.resolve(thread.get(information_key_));
   // The document information is the caller's, even where a thread names it as its own.
   if (!information.is_dictionary() || is_info(information)) return;
+  // One place a thread, its entries told by their names: however many entries the information
+  // holds, it is one thing found, and the labels told of it stay within the place's bounds.
+  const plain::Place place{plain::Rule::kThreadInformation, information_key_.cast<std::string>()};
+  bool found = false;
   information.dictionary().for_each([&](Value key, Value value) {
     bool kept = false;
     for (const py::str& name : thread_information_kept_) kept = kept || key.equals(Value(name));
-    if (!kept) teller_.removed({plain::Rule::kThreadInformation, *key.text()}, thread.value(), Value(catalog_), value);
+    if (kept) return;
+    if (!found) teller_.findings().found(place, teller_.holder(thread.value(), Value(catalog_)));
+    found = true;
+    std::string label = key.text().value_or("");
+    if (!label.empty() && label.front() == '/') label.erase(0, 1);
+    teller_.strings(place, value, label);
   });
   if (information.identity() != catalog_.ptr() && objects_.holds_only_information(information)) {
     removed_ = information.dictionary().keep_only(thread_information_kept_) || removed_;
