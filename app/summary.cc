@@ -127,7 +127,8 @@ std::string where(const Merged& merged) {
 std::string values(const Merged& merged) {
   std::string text;
   for (const plain::Told& told : merged.told) {
-    text += "; " + told.label;
+    // Labels are the document's own names too (a /PieceInfo's keys): as safe as the values.
+    text += "; " + safe(told.label);
     for (size_t i = 0; i < told.values.size(); ++i) {
       text += (i == 0 ? " \"" : ", \"") + safe(told.values[i]) + "\"";
     }

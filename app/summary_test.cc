@@ -27,6 +27,7 @@ TEST(DisplaySummary, WritesOneLineAKindInTheInventorysOrder) {
   const plain::Place image{Rule::kJpeg, "JPEG"};
   findings.found(image, "image");
   findings.tell(image, "make", "Canon\x1b[2J");
+  findings.tell(image, "model\x1b]0;x\a", "EOS");
   const plain::Place xmp{Rule::kEntry, "/Metadata"};
   findings.found(xmp, "catalog");
   findings.found(xmp, "page");
@@ -45,7 +46,7 @@ TEST(DisplaySummary, WritesOneLineAKindInTheInventorysOrder) {
                 "  File identifier: the trailer; halves \"0102\"",
                 std::string("  XMP packets: the catalog, 2 pages; creator \"c0\", \"c1\", \"c2\", \"c3\", \"c4\", ") +
                     "\"c5\", \"c6\", \"c7\" and 2 more",
-                "  Images' metadata: 1 image; make \"Canon\\x1b[2J\"",
+                "  Images' metadata: 1 image; make \"Canon\\x1b[2J\"; model\\x1b]0;x\\x07 \"EOS\"",
                 "The copy keeps, as readers show them: 1 comment; authors \"Ann\"",
             }));
 }
