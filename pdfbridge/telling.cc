@@ -79,12 +79,17 @@ std::string Teller::holder(Value container, Value catalog) const {
   return "object";
 }
 
+bool Teller::first_time(const plain::Place& place, Value value) const {
+  if (!objects_.types().is_reference(value)) return true;
+  return told_.emplace(place, Types::number(value)).second;
+}
+
 void Teller::removed(const plain::Place& place, Value container, Value catalog, Value value) {
   findings_.found(place, holder(container, catalog));
   if (!findings_.with_values()) return;
   const Value resolved = objects_.resolve(value);
   if (objects_.types().is_stream(resolved) && objects_.holds(resolved.dictionary(), "/Subtype", "/XML")) {
-    xmp_stream(place, resolved);
+    if (first_time(place, value)) xmp_stream(place, resolved);
     return;
   }
   std::string label = place.entry;
@@ -104,6 +109,7 @@ void Teller::strings(const plain::Place& place, Value value, std::string_view la
     ++read;
     const std::string name = where.first;
     const int depth = where.second;
+    if (!first_time(place, at)) continue;
     const Value resolved = objects_.resolve(at);
     if (!resolved || objects_.types().is_name(resolved)) continue;
     if (resolved.is_text() || resolved.is_bytes()) {
@@ -159,6 +165,17 @@ void Teller::xmp(const plain::Place& place, std::string_view packet) const {
   if (!text) return;
   const py::object document = parse_xmp(py::str(*text));
   if (document.is_none()) return;
+  // The DOM's nodes refer to each other, and the cyclic collector is off: unlinked when told,
+  // so that each packet's tree goes at once rather than at the end of the run.
+  struct Unlinked {
+    py::handle document;
+    ~Unlinked() {
+      try {
+        document.attr("unlink")();
+      } catch (py::error_already_set&) {
+      }
+    }
+  } unlinked{document};
   // Each element with the name of the property it belongs to: its own, or, inside RDF's
   // containers and descriptions, the nearest property's around it.
   std::vector<std::pair<py::object, std::string>> pending = {{document.attr("documentElement"), ""}};

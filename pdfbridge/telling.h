@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -54,8 +55,15 @@ class Teller {
   static constexpr int kMostDepth = 8;
 
  private:
+  // Whether `value` is not a reference to an object already told at `place`; notes it as told.
+  // An object that many others share (one /PieceInfo or XMP packet for every page) is read once
+  // a place, not once a holder.
+  bool first_time(const plain::Place& place, Value value) const;
+
   const Objects& objects_;
   plain::Findings& findings_;
+  // The objects told at each place, by number: numbers stay while the passes change objects.
+  mutable std::set<std::pair<plain::Place, long>> told_;
 };
 
 }  // namespace pdfbridge
