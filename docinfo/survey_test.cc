@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdfbridge/telling.h"
 #include "testing/support.h"
 
 namespace {
@@ -233,6 +234,33 @@ TEST(Survey, FindsAThreadsInformationOnceWithinTheLabelsBound) {
   EXPECT_EQ(place.rule, Rule::kThreadInformation);
   EXPECT_EQ(found.count, 1U);
   EXPECT_EQ(found.told.size(), plain::Findings::kMostLabels);
+}
+
+}  // namespace
+
+namespace {
+
+// XMP packets are told within a budget of their bytes, all together: those past it are found
+// and counted, not decoded (50 compressed packets of 70 MB each, in a file of 3.4 MB, took 9.5 s
+// and 3.5 GB).
+TEST(Survey, TellsXmpPacketsWithinABudgetOfTheirBytes) {
+  ScratchDir dir;
+  Pdf pdf;
+  pdf.info = "/Author (A)";
+  pdf.catalog_extra = "/Metadata 5 0 R";
+  pdf.pages = "/Kids [4 0 R] /Count 1";
+  std::string late = kXmp;
+  late.replace(late.find("Jane Doe"), 8, "Told Too Late");
+  pdf.objects = {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Metadata 6 0 R >>",
+                 stream("/Type /Metadata /Subtype /XML", kXmp + std::string(pdfbridge::Teller::kMostXmpBytes, ' ')),
+                 stream("/Type /Metadata /Subtype /XML", late)};
+  Quiet quiet;
+  const docinfo::Survey survey = docinfo::survey(py_path(dir.write("in.pdf", pdf.bytes())), quiet);
+  EXPECT_FALSE(survey.unread) << *survey.unread;
+  const plain::Place xmp{Rule::kEntry, "/Metadata"};
+  EXPECT_EQ(survey.findings.count(xmp), 2U);
+  EXPECT_TRUE(told(survey.findings, xmp, "catalog", "creator", "Jane Doe"));
+  EXPECT_FALSE(told(survey.findings, xmp, "page", "creator", "Told Too Late"));
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void Teller::strings(const plain::Place& place, Value value, std::string_view la
 }
 
 void Teller::xmp_stream(const plain::Place& place, Value stream) const {
-  if (!findings_.with_values()) return;
+  if (!findings_.with_values() || xmp_bytes_ >= kMostXmpBytes) return;
   py::object data;
   try {
     pypdf_private::hold_stream_data(stream.handle());
@@ -160,7 +160,10 @@ void Teller::xmp_stream(const plain::Place& place, Value stream) const {
 }
 
 void Teller::xmp(const plain::Place& place, std::string_view packet) const {
-  if (!findings_.with_values() || packet.size() > xmp_maximum_input_length()) return;
+  if (!findings_.with_values() || xmp_bytes_ >= kMostXmpBytes) return;
+  // Counted whatever it holds: its decoding, or reading, is what costs.
+  xmp_bytes_ += packet.size();
+  if (packet.size() > xmp_maximum_input_length()) return;
   const std::optional<std::string> text = plain::xmp_text(packet);
   if (!text) return;
   const py::object document = parse_xmp(py::str(*text));

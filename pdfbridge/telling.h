@@ -51,6 +51,10 @@ class Teller {
   // decoded.
   void xmp_stream(const plain::Place& place, Value stream) const;
 
+  // XMP packets are decoded and told while, all together, they held at most kMostXmpBytes;
+  // those past it are found but not told (a small file of compressed packets could otherwise
+  // decode gigabytes, each packet's data kept by its stream).
+  static constexpr size_t kMostXmpBytes = size_t{4} << 20;
   static constexpr size_t kMostValuesRead = 4096;
   static constexpr int kMostDepth = 8;
 
@@ -64,6 +68,8 @@ class Teller {
   plain::Findings& findings_;
   // The objects told at each place, by number: numbers stay while the passes change objects.
   mutable std::set<std::pair<plain::Place, long>> told_;
+  // The bytes of the XMP packets decoded or told so far.
+  mutable size_t xmp_bytes_ = 0;
 };
 
 }  // namespace pdfbridge
