@@ -1,5 +1,7 @@
 #include "docinfo/survey.h"
 
+#include <cstdint>
+
 #include "docinfo/clearing.h"
 #include "docinfo/input_file.h"
 #include "pdfbridge/document.h"
@@ -23,6 +25,10 @@ std::string described(const py::error_already_set& error) {
 // The most earlier revisions whose document information is read, the newest first: each is read
 // as a document of its own.
 constexpr size_t kMostRevisionsRead = 16;
+// The most bytes of them read again, all told: each revision is read from the file's start, so
+// that sixteen updates of a 400 MB file would read 6.4 GB, each revision's bytes held at once.
+// Past it, they are only counted.
+constexpr uint64_t kMostRevisionBytesRead = uint64_t{4} * pdfbridge::kReadWholeUpTo;
 
 // Finds the earlier revisions of `pdf`, telling each entry of their document information that
 // the newest does not hold with that value.
@@ -35,11 +41,13 @@ void survey_revisions(const pdfbridge::Reader& pdf, plain::Findings& findings) {
     newest.emplace_back(py::str(k).cast<std::string>(), py::str(pdfbridge::info_value(info, k)).cast<std::string>());
   }
   const plain::Place place{plain::Rule::kEarlierRevision, ""};
+  uint64_t bytes_read = 0;
   for (size_t i = 0; i < earlier.size(); ++i) {
     findings.found(place, "revision");
     if (i >= kMostRevisionsRead) continue;
     const std::optional<plain::RevisionEnd> end = pdfbridge::revision_end(pdf, earlier[i]);
-    if (!end) continue;
+    if (!end || bytes_read + end->end > kMostRevisionBytesRead) continue;
+    bytes_read += end->end;
     for (auto& [key, value] : pdfbridge::revision_information(pdf, *end)) {
       bool held = false;
       for (const auto& entry : newest) held = held || (entry.first == key && entry.second == value);

@@ -25,7 +25,8 @@ struct Survey {
 };
 
 // Surveys the PDF file at `path`: its file identifier, what its earlier revisions' document
-// information held that the newest does not (see pdfbridge::earlier_information), and everything
+// information held that the newest does not (see pdfbridge::revision_information; the newest
+// sixteen, within 64 MiB of their bytes read, the others only counted), and everything
 // the clearing's passes find to remove (the rules of describing_data(), applied to a copy made
 // in memory as clear() makes one; the file is never written), with the values they tell, and
 // what the copy would keep that names a person or a file. `progress` hears of each stage. A

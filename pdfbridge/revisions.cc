@@ -109,10 +109,24 @@ std::vector<std::pair<std::string, std::string>> revision_information(const Read
   const KeptPosition kept(stream);
   try {
     stream.attr("seek")(0);
-    py::object bytes = stream.attr("read")(revision.end);
+    py::object prefix = py::module_::import("io").attr("BytesIO")(stream.attr("read")(revision.end));
+    // The reader's objects refer to each other, and the cyclic collector is off: the reader is
+    // closed and the bytes let go of when read, however it ends, or each revision's copy of the
+    // file would stay until the run ends.
+    py::object reader;
+    struct Closed {
+      py::object& reader;
+      py::object& prefix;
+      ~Closed() {
+        try {
+          if (reader) reader.attr("close")();
+          prefix.attr("close")();
+        } catch (py::error_already_set&) {
+        }
+      }
+    } closed{reader, prefix};
     const Muted muted;
-    py::object reader = py::module_::import("pypdf").attr("PdfReader")(
-        py::module_::import("io").attr("BytesIO")(bytes), py::arg("strict") = false);
+    reader = py::module_::import("pypdf").attr("PdfReader")(prefix, py::arg("strict") = false);
     if (reader.attr("is_encrypted").cast<bool>()) reader.attr("decrypt")("");
     py::object information = reader.attr("metadata");
     if (information.is_none()) return entries;
