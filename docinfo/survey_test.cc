@@ -264,3 +264,28 @@ TEST(Survey, TellsXmpPacketsWithinABudgetOfTheirBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Document information that a thread or the catalog's name dictionary names as its own is the
+// document information for the survey as for the clearing, which leaves it to the emptying:
+// neither a thread's information nor a name tree is found in it.
+TEST(Survey, KnowsTheInformationWhereAnotherObjectNamesItAsItsOwn) {
+  struct Case {
+    const char* catalog_extra;
+    const char* thread;
+  };
+  for (const Case& c : {Case{"/Threads [4 0 R]", "<< /Type /Thread /I 3 0 R >>"}, Case{"/Names 3 0 R", "<< >>"}}) {
+    ScratchDir dir;
+    Pdf pdf;
+    pdf.info = "/Author (Jane) /URLS (http://example.org/)";
+    pdf.catalog_extra = c.catalog_extra;
+    pdf.objects = {c.thread};
+    Quiet quiet;
+    const docinfo::Survey survey = docinfo::survey(py_path(dir.write("in.pdf", pdf.bytes())), quiet);
+    EXPECT_FALSE(survey.unread) << *survey.unread;
+    EXPECT_TRUE(survey.findings.empty()) << c.catalog_extra << ": " << survey.findings.all().begin()->first.entry;
+  }
+}
+
+}  // namespace

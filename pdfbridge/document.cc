@@ -429,6 +429,25 @@ void copy_reachable(py::handle writer, py::handle reader) {
 
 }  // namespace
 
+namespace {
+
+// Document information left out of the copy (`left_out`, as the reader's trailer held it) that
+// another object refers to is copied all the same: it becomes the copy's document information
+// again, as it is in a copy that copies it, so that the passes know it for what it is (a
+// thread's information, a name dictionary that is the document information).
+void adopt_copied_information(Writer& copy, const Reader& reader, py::handle left_out) {
+  if (!py::isinstance(left_out, py::module_::import("pypdf.generic").attr("IndirectObject"))) return;
+  const py::object number = pypdf_private::translation_table(copy.object(), reader.object())
+                                .attr("get")(py::make_tuple(left_out.attr("idnum"), left_out.attr("generation")));
+  if (number.is_none()) return;
+  const py::list objects = pypdf_private::writer_objects(copy.object());
+  const long at = number.cast<long>();
+  if (at < 1 || at > static_cast<long>(objects.size()) || objects[at - 1].is_none()) return;
+  pypdf_private::give_info_object(copy.object(), objects[at - 1]);
+}
+
+}  // namespace
+
 Writer clone_writer(const Reader& reader, const Copying& copying, Information information) {
   Writer copy(pypdf_private::writer_letting_go(reader.object(), span_origin(reader)));
   if (copying) copying(copy);
@@ -445,7 +464,10 @@ Writer clone_writer(const Reader& reader, const Copying& copying, Information in
     if (!left_out.is_none()) trailer[py::module_::import("pypdf.generic").attr("NameObject")("/Info")] = left_out;
     throw;
   }
-  if (!left_out.is_none()) trailer[py::module_::import("pypdf.generic").attr("NameObject")("/Info")] = left_out;
+  if (!left_out.is_none()) {
+    trailer[py::module_::import("pypdf.generic").attr("NameObject")("/Info")] = left_out;
+    adopt_copied_information(copy, reader, left_out);
+  }
   copy.object().attr("pdf_header") = py::bytes(header_of(reader.object()));
   rejoin_split_streams(copy);
   return copy;

@@ -111,7 +111,8 @@ using Copying = std::function<void(const Writer&)>;
 // in the first 1,024 bytes), or "%PDF-1.7" when none stands there (a damaged header such as
 // "zPDF-1.7"), so that the copy always starts with a header.
 // With `information` kLeftOut, the document information is not copied (the writer has none)
-// unless another object of the document refers to it.
+// unless another object of the document refers to it, when its copy is the writer's document
+// information as with kCopied.
 enum class Information { kCopied, kLeftOut };
 Writer clone_writer(const Reader& reader, const Copying& copying = nullptr, Information information = Information::kCopied);
 
