@@ -99,7 +99,7 @@ void Teller::removed(const plain::Place& place, Value container, Value catalog, 
 
 void Teller::strings(const plain::Place& place, Value value, std::string_view label, bool as_hexadecimal) const {
   if (!findings_.with_values()) return;
-  // Owned: the values read are the writer's, which no pass changes while they are told.
+  // Borrowed: the values read are the writer's, which nothing changes while they are told.
   std::vector<std::pair<Value, std::pair<std::string, int>>> pending = {{value, {std::string(label), 0}}};
   size_t read = 0;
   std::unordered_set<const void*> seen;
