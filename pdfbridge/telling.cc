@@ -155,9 +155,8 @@ void Teller::xmp_stream(const plain::Place& place, Value stream) const {
 
 void Teller::xmp(const plain::Place& place, std::string_view packet) const {
   if (!findings_.with_values() || packet.size() > xmp_maximum_input_length()) return;
-  const std::optional<std::string> text = plain::xmp_text(packet);
-  if (!text) return;
-  const py::object document = parse_xmp(py::str(*text));
+  // A stray byte does not hide the values that readers of the packet show.
+  const py::object document = parse_xmp(py::str(plain::xmp_text_replacing(packet)));
   if (document.is_none()) return;
   // Each element with the name of the property it belongs to: its own, or, inside RDF's
   // containers and descriptions, the nearest property's around it.
