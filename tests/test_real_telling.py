@@ -1,8 +1,8 @@
 """The display of other PDF projects' test files tells every value that exiftool reads in their
 XMP, images' metadata and signatures beyond the document information (tests/real_telling.py),
-over a fixed half of the corpus: the other half holds a document whose XMP stream an identity
-crypt filter leaves in the clear, which pypdf decrypts all the same (README: what the display
-does not tell)."""
+over a fixed half of the corpus: the other half holds a document whose XMP stream the
+encryption leaves in the clear (/EncryptMetadata false), which pypdf decrypts all the same
+(README: what the display tells besides the document information)."""
 
 import os
 
