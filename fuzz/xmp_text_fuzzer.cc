@@ -70,5 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(text->size() <= 2 * size);
     FUZZ_CHECK(plain::xmp_text("\xef\xbb\xbf" + *text) == text);
   }
+  // The lenient reading is the strict one where that reads, and at most three bytes a byte.
+  const std::string replaced = plain::xmp_text_replacing(packet);
+  FUZZ_CHECK(!text || replaced == *text);
+  FUZZ_CHECK(replaced.size() <= 3 * size);
   return 0;
 }

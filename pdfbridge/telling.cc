@@ -164,9 +164,8 @@ void Teller::xmp(const plain::Place& place, std::string_view packet) const {
   // Counted whatever it holds: its decoding, or reading, is what costs.
   xmp_bytes_ += packet.size();
   if (packet.size() > xmp_maximum_input_length()) return;
-  const std::optional<std::string> text = plain::xmp_text(packet);
-  if (!text) return;
-  const py::object document = parse_xmp(py::str(*text));
+  // A stray byte does not hide the values that readers of the packet show.
+  const py::object document = parse_xmp(py::str(plain::xmp_text_replacing(packet)));
   if (document.is_none()) return;
   // The DOM's nodes refer to each other, and the cyclic collector is off: unlinked when told,
   // so that each packet's tree goes at once rather than at the end of the run.

@@ -1,6 +1,7 @@
 #include "plain/xmp_text.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace plain {
 
@@ -30,32 +31,38 @@ void append_utf8(std::string& out, uint32_t c) {
   }
 }
 
+// The length of the UTF-8 sequence (RFC 3629) at `i` of `text`, or 0 where none valid begins.
+size_t sequence_length(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t lead = byte(i);
+  size_t length = 0;
+  uint32_t c = 0;
+  uint32_t least = 0;
+  if (lead < 0x80) {
+    return 1;
+  } else if ((lead & 0xe0) == 0xc0) {
+    length = 2, c = lead & 0x1f, least = 0x80;
+  } else if ((lead & 0xf0) == 0xe0) {
+    length = 3, c = lead & 0x0f, least = 0x800;
+  } else if ((lead & 0xf8) == 0xf0) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xc0) != 0x80) return 0;
+    c = (c << 6) | (byte(i + k) & 0x3f);
+  }
+  if (c < least || c > 0x10ffff || is_surrogate(c)) return 0;
+  return length;
+}
+
 // `text` checked to be UTF-8 as Unicode defines it (RFC 3629).
 std::optional<std::string> checked_utf8(std::string_view text) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = byte(i);
-    size_t length = 0;
-    uint32_t c = 0;
-    uint32_t least = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xe0) == 0xc0) {
-      length = 2, c = lead & 0x1f, least = 0x80;
-    } else if ((lead & 0xf0) == 0xe0) {
-      length = 3, c = lead & 0x0f, least = 0x800;
-    } else if ((lead & 0xf8) == 0xf0) {
-      length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
-      return std::nullopt;
-    }
-    if (text.size() - i < length) return std::nullopt;
-    for (size_t k = 1; k < length; ++k) {
-      if ((byte(i + k) & 0xc0) != 0x80) return std::nullopt;
-      c = (c << 6) | (byte(i + k) & 0x3f);
-    }
-    if (c < least || c > 0x10ffff || is_surrogate(c)) return std::nullopt;
+    const size_t length = sequence_length(text, i);
+    if (length == 0) return std::nullopt;
     i += length;
   }
   return std::string(text);
@@ -138,6 +145,25 @@ std::optional<std::string> xmp_text(std::string_view packet) {
     case Encoding::kUtf8: break;
   }
   return checked_utf8(text);
+}
+
+std::string xmp_text_replacing(std::string_view packet) {
+  if (std::optional<std::string> text = xmp_text(packet)) return *std::move(text);
+  using std::string_view_literals::operator""sv;
+  const std::string_view text = packet.starts_with("\xEF\xBB\xBF"sv) ? packet.substr(3) : packet;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = sequence_length(text, i);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out += text.substr(i, length);
+      i += length;
+    }
+  }
+  return out;
 }
 
 std::string xml_escaped(std::string_view text) {

@@ -17,6 +17,13 @@ namespace plain {
 // whole number of code units.
 std::optional<std::string> xmp_text(std::string_view packet);
 
+// Returns xmp_text(packet); for a packet that it refuses, the packet's bytes (after a UTF-8
+// byte-order mark) read as UTF-8 with each byte that begins no valid sequence as U+FFFD, so that
+// a packet with a stray byte (a byte-order mark cut short in its xpacket instruction, as some
+// producers write it) still tells its values. Text to tell values from, never to judge what the
+// packet declares.
+std::string xmp_text_replacing(std::string_view packet);
+
 // Returns `text` with the characters that XML gives a meaning ("&", "<", ">", '"') written as
 // entity references, for element text and attribute values.
 std::string xml_escaped(std::string_view text);

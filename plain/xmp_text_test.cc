@@ -58,6 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Utf32PartialUnit", "<\0\0\0a\0"s, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(XmpTextReplacing, ReadsWhatStrictDecodingRefusesWithReplacementCharacters) {
+  const std::string kReplacement = "\xef\xbf\xbd";
+  struct Case {
+    std::string packet, text;
+  };
+  const Case cases[] = {
+      // What xmp_text() reads is read alike.
+      {kUtf16Be, kText},
+      {"\xef\xbb\xbf" + kText, kText},
+      // A producer's byte-order mark cut short in the xpacket instruction: each stray byte one
+      // replacement character, the rest as it stands.
+      {"<?xpacket begin=\"\xef\xbb?\"?><a>\xc3\xa9</a>", "<?xpacket begin=\"" + kReplacement + kReplacement + "?\"?><a>\xc3\xa9</a>"},
+      {"\xef\xbb\xbf<a>\x80\xc0\xbc</a>", "<a>" + kReplacement + kReplacement + kReplacement + "</a>"},
+      {"<a>\xe2\x82", "<a>" + kReplacement + kReplacement},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plain::xmp_text_replacing(c.packet), c.text);
+}
+
 TEST(XmlEscaped, EscapesWhatXmlGivesAMeaning) {
   EXPECT_EQ(plain::xml_escaped("a&b<c>d\"e'f\xc3\xa9"), "a&amp;b&lt;c&gt;d&quot;e'f\xc3\xa9");
 }

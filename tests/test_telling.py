@@ -224,6 +224,21 @@ def test_document_information_alone_is_said_and_nothing_is_said_removed(target, 
     assert result.returncode == 0 and removed(result.stderr.decode()) is None
 
 
+def test_packet_with_a_stray_byte_tells_its_values(target, tmp_path):
+    # Foxit writes the xpacket instruction's byte-order mark cut short ("\xef\xbb?"), which no
+    # strict decoding reads; exiftool shows the packet's values, and so does the display.
+    packet = (b'<?xpacket begin="\xef\xbb?" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/">'
+              b'<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about=""'
+              b' xmlns:xmp="http://ns.adobe.com/xap/1.0/"><xmp:CreatorTool>Foxit Phantom</xmp:CreatorTool>'
+              b'</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end="w"?>')
+    metadata = b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n%s\nendstream" % (len(packet), packet)
+    (tmp_path / "in.pdf").write_bytes(pdf_bytes(catalog_extra="/Metadata 4 0 R", objects=[metadata]))
+    result = target.run("in.pdf", cwd=tmp_path, input="x\n\n")
+    assert result.returncode == 0
+    kinds = display(result.stderr.decode())
+    assert kinds[XMP]["values"].get("CreatorTool") == ["Foxit Phantom"], result.stderr.decode()
+
+
 # What exiftool reads in a copy's emptied document information: the text, the author "e", and an
 # empty date as exiftool writes one.
 EMPTIED = {"", "e", "0000:01:01 00:00:00"}
