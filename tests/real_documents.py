@@ -115,19 +115,26 @@ def judge(document):
         return name, faults
 
 
-def judged(found, jobs):
-    """judge() of each document of `found`, `jobs` at once: (name, faults) in their order."""
+def judged(found, jobs, judge=judge):
+    """judge() of each document of `found`, `jobs` at once: (name, faults) in their order, or what
+    another `judge` returns of each."""
     with ProcessPoolExecutor(max_workers=jobs) as pool:
         return list(pool.map(judge, found))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def chosen(description):
+    """The documents a run of a script over the corpus takes (--part N/M) and how many at once
+    (--jobs J), from its command line."""
+    parser = argparse.ArgumentParser(description=description.split("\n\n")[0])
     parser.add_argument("--part", default="1/1", help="N/M: the part N of M, dealt by a seeded shuffle")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     arguments = parser.parse_args()
     n, m = map(int, arguments.part.split("/"))
-    results = judged(part(documents(), n, m), arguments.jobs)
+    return part(documents(), n, m), arguments.jobs
+
+
+def main():
+    results = judged(*chosen(__doc__))
     copied = [(name, faults) for name, faults in results if faults is not None]
     for name, faults in copied:
         for fault in faults:

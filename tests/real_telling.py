@@ -9,14 +9,11 @@ space as one space. A document the tool refuses, or exiftool cannot read, is lef
 
     build/dev/bin/python tests/real_telling.py [--part N/M] [--jobs J]   # every document, or part N of M
 """
-import argparse
-import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -93,17 +90,11 @@ def judge(document):
 
 def judged(found, jobs):
     """judge() of each document of `found`, `jobs` at once, in their order."""
-    with ProcessPoolExecutor(max_workers=jobs) as pool:
-        return list(pool.map(judge, found))
+    return real_documents.judged(found, jobs, judge)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--part", default="1/1", help="N/M: the part N of M, dealt by a seeded shuffle")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count())
-    arguments = parser.parse_args()
-    n, m = map(int, arguments.part.split("/"))
-    results = judged(real_documents.part(real_documents.documents(), n, m), arguments.jobs)
+    results = judged(*real_documents.chosen(__doc__))
     read = [result for result in results if result[1] is not None]
     holding = [result for result in read if result[1]]
     values = sum(result[1] for result in holding)
