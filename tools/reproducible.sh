@@ -72,7 +72,12 @@ build() {
     start=$(date +%s)
     echo "== $flavour"
     case $flavour in
-      default | portable | portable-aarch64)
+      default)
+        # What its package holds only (the tool, its runtime, its documents), not the C++ units.
+        cmake --preset default -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON || return 1
+        cmake --build --preset default --target pdf-docinfo package_documents || return 1
+        cpack --preset default || return 1 ;;
+      portable | portable-aarch64)
         cmake --preset "$flavour" || return 1
         cmake --build --preset "$flavour" || return 1
         cpack --preset "$flavour" || return 1 ;;
