@@ -16,9 +16,14 @@
 #   cores          all, half as many jobs            the first half (taskset)
 #   host name      the machine's                     another (a UTS namespace of its own)
 # The two run at once, each with half the machine's jobs (memory: compiling against pybind11
-# takes much); the second's CPython builds wait for the first's (cmake/cpython.cmake).
+# takes much); the second's CPython builds wait for the first's (cmake/cpython.cmake). With
+# --built the first is the checkout's own build, in its own environment (CI's).
 #
-# Usage: tools/reproducible.sh [FLAVOUR...]      (default: default portable windows)
+# Usage: tools/reproducible.sh [--built] [FLAVOUR...]      (default: default portable windows)
+#   --built           the first build is this checkout's own, made already (CI's earlier stages
+#                     build the default flavour in build/): only the second is built, on the
+#                     first half of the cores, while nothing else runs. The checkout must hold
+#                     no uncommitted change, so that both are the commit's.
 #   default           the Debian package of the development build (build/*.deb)
 #   portable          the x86-64 tarball, .deb and .rpm (build-portable/)
 #   portable-aarch64  the arm64 ones
@@ -32,11 +37,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 checkout=$(pwd)
 commit=$(git rev-parse HEAD)
+built=false
+if [ "${1:-}" = --built ]; then
+  built=true
+  shift
+fi
 flavours=("$@")
 ((${#flavours[@]})) || flavours=(default portable windows)
 for flavour in "${flavours[@]}"; do
   case $flavour in default | portable | portable-aarch64 | windows) ;; *) echo "unknown flavour: $flavour" >&2; exit 2 ;; esac
 done
+if $built && [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+  echo "--built: the checkout has uncommitted changes, so its build is not the commit's" >&2
+  exit 2
+fi
 bash tools/deps.sh diffoscope=240+deb12u1
 
 work=${REPRODUCIBLE_WORK:-$(mktemp -d /tmp/reproducible.XXXXXX)}
@@ -58,7 +72,12 @@ build() {
     start=$(date +%s)
     echo "== $flavour"
     case $flavour in
-      default | portable | portable-aarch64)
+      default)
+        # What its package holds only (the tool, its runtime, its documents), not the C++ units.
+        cmake --preset default -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON || return 1
+        cmake --build --preset default --target pdf-docinfo package_documents || return 1
+        cpack --preset default || return 1 ;;
+      portable | portable-aarch64)
         cmake --preset "$flavour" || return 1
         cmake --build --preset "$flavour" || return 1
         cpack --preset "$flavour" || return 1 ;;
@@ -76,6 +95,7 @@ export checkout commit work
 export flavours_list="${flavours[*]}"
 
 first=$work/a/pdf-docinfo
+! $built || first=$checkout
 second=$work/b/another/folder/pdf-docinfo
 home=$work/b/home
 # The second home's cache: the downloads only, each checked against its pin again when used.
@@ -85,26 +105,37 @@ mkdir -p "$home/.cache/pdf-docinfo"
 for download in "$cache"/source "$cache"/sdist-* "$cache"/wheels-*; do
   [ -e "$download" ] && cp -a "$download" "$home/.cache/pdf-docinfo/"
 done
+# The first half of the cores this process may use (all of the machine's, unless taskset said).
 cores=$(nproc)
 half=$(( cores > 1 ? cores / 2 : 1 ))
+first_half=$(/usr/bin/python3.11 -c 'import os, sys; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:int(sys.argv[1])])))' "$half")
 
 start=$(date +%s)
-(umask 022; export TZ=UTC LC_ALL=C.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=$half
- bash -c 'set -euo pipefail; flavours=($flavours_list); build a "$1" || exit 1' _ "$first") > "$work/a.log" 2>&1 &
-first_job=$!
-sleep 10
+if $built; then
+  : > "$work/a.times"
+else
+  (umask 022; export TZ=UTC LC_ALL=C.UTF-8 CMAKE_BUILD_PARALLEL_LEVEL=$half
+   bash -c 'set -euo pipefail; flavours=($flavours_list); build a "$1" || exit 1' _ "$first") > "$work/a.log" 2>&1 &
+  first_job=$!
+  sleep 10
+fi
 (umask 002; export TZ=Pacific/Kiritimati LC_ALL=C HOME=$home; unset PDF_DOCINFO_CACHE
- unshare --uts taskset -c "0-$((half - 1))" \
+ unshare --uts taskset -c "$first_half" \
    bash -c 'set -euo pipefail; hostname another-build-host; flavours=($flavours_list); build b "$1" || exit 1' _ "$second") > "$work/b.log" 2>&1 &
 second_job=$!
 status=0
-wait $first_job || { echo "the first build failed: $work/a.log" >&2; tail -n 30 "$work/a.log" >&2; status=1; }
+$built || wait $first_job || { echo "the first build failed: $work/a.log" >&2; tail -n 30 "$work/a.log" >&2; status=1; }
 wait $second_job || { echo "the second build failed: $work/b.log" >&2; tail -n 30 "$work/b.log" >&2; status=1; }
 ((status == 0)) || exit 2
-echo "reproducible: both built in $(( ($(date +%s) - start + 59) / 60 )) minutes (together; per flavour, first and second:"
-join <(sort "$work/a.times") <(sort "$work/b.times") | while read -r flavour a b; do
-  echo "  $flavour: $(( (a + 59) / 60 )) and $(( (b + 59) / 60 )) minutes"
-done
+if $built; then
+  echo "reproducible: the second build took $(( ($(date +%s) - start + 59) / 60 )) minutes (per flavour:"
+  while read -r flavour b; do echo "  $flavour: $(( (b + 59) / 60 )) minutes"; done < "$work/b.times"
+else
+  echo "reproducible: both built in $(( ($(date +%s) - start + 59) / 60 )) minutes (together; per flavour, first and second:"
+  join <(sort "$work/a.times") <(sort "$work/b.times") | while read -r flavour a b; do
+    echo "  $flavour: $(( (a + 59) / 60 )) and $(( (b + 59) / 60 )) minutes"
+  done
+fi
 echo ")"
 
 # The artefacts of each flavour (its packages and SHA256SUMS), relative to the checkout.

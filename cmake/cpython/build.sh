@@ -119,13 +119,20 @@ if [ -n "$training" ]; then
   # The same work each time, so that the profile, and the code it lays out, are the same: one
   # process, in the scratch folder whose path never changes, with a fixed hash seed, the same
   # environment, and the same addresses (no address-space randomisation: the interpreter's dicts
-  # keyed by objects' addresses then probe alike); train.py makes pypdf's random bytes fixed. The
-  # environment is only what is named here (so no -E, which would ignore the hash seed). The seed
-  # is not 0: that one leaves the secret zero, and expat takes a salt of zero for none and draws
-  # a random one for its tables.
-  (cd "$work/cpython" && env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TZ=UTC PYTHONHASHSEED=1 LD_LIBRARY_PATH=. \
+  # keyed by objects' addresses then probe alike). Every object allocated of another size moves
+  # all that come after it, so nothing of the machine or the caller reaches the interpreter: the
+  # environment is only what is named here (so no -E, which would ignore the hash seed), the
+  # time zone a rule, not a file (UTC0); no site (-S: Debian's site adds the machine's
+  # dist-packages, whose own cryptography pypdf would then take, and runs their .pth files);
+  # standard input, output and error are files of this training, not the caller's log at
+  # whatever offset it has reached (the text layer asks for a writable file's position);
+  # train.py gives pypdf fixed random bytes and the machine fixed names. The seed is not 0: that
+  # one leaves the secret zero, and expat takes a salt of zero for none and draws a random one
+  # for its tables.
+  (cd "$work/cpython" && env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 TZ=UTC0 PYTHONHASHSEED=1 LD_LIBRARY_PATH=. \
      LLVM_PROFILE_FILE="$work/profile/%m.profraw" setarch "$(uname -m)" -R \
-     ./python -s -B "$work/train.py" "$site" "$documents" "$work/training-out")
+     ./python -S -s -B "$work/train.py" "$site" "$documents" "$work/training-out" \
+     </dev/null >"$work/training.log" 2>&1) || { tail -20 "$work/training.log" >&2; exit 1; }
   "$profdata" merge -o "$work/python.profdata" "$work"/profile/*.profraw
   configure_python "-fprofile-use=$work/python.profdata -Wno-profile-instr-unprofiled -Wno-profile-instr-out-of-date -Wno-backend-plugin" \
                    "-fprofile-use=$work/python.profdata"

@@ -9,11 +9,19 @@ Usage: python train.py SITE_PACKAGES DOCUMENTS OUT
 import os
 import random
 import sys
+import time
 from pathlib import Path
 
 # pypdf's random bytes (the copies' identifiers, encryption's keys and vectors) the same on every
 # run, so that every training does the same work and gives the same profile.
 os.urandom = random._urandom = random.Random(20261213).randbytes
+# The machine's names fixed too: pypdf's imports ask platform for the system's name, which keeps
+# all of uname, and another host name or kernel release is a string of another size, which moves
+# every object allocated after it (even asking uname here, and dropping the answer, would).
+os.uname = lambda: os.uname_result(("Linux", "build", "1", "#1", sys.implementation._multiarch.split("-")[0]))
+# And the clock stopped: pypdf's warnings are log records, whose milliseconds are an integer of
+# their own above 256 and a shared one below, so that the time of day moved what came after.
+time.time = lambda: 1767225600.0
 
 sys.path.insert(0, sys.argv[1])
 import pypdf  # noqa: E402
